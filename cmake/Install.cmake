@@ -1,0 +1,28 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS aoquad EXPORT aoquadTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The library loads the simulated chassis from its own folder.
+if(AOQUAD_DRIVER STREQUAL "simulated")
+  install(TARGETS daqmxsim
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
+install(EXPORT aoquadTargets NAMESPACE aoquad::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/aoquad)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/aoquadConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/aoquadConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/aoquad)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/aoquadConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/aoquadConfig.cmake ${CMAKE_BINARY_DIR}/aoquadConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/aoquad)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/aoquad.pc.in ${CMAKE_BINARY_DIR}/aoquad.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/aoquad.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,1 @@
+/* placeholder */ typedef int aoquad_placeholder;
