@@ -1,1 +1,9 @@
-/* placeholder */ typedef int aoquad_placeholder;
+/* The library's exported main: the interactive pulse test. Written in C,
+ * where a function named main in a library is an ordinary function. */
+#include "aoquad.h"
+
+int32 main(void)
+{
+    testPTP();
+    return 0;
+}

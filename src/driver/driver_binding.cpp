@@ -1,1 +1,284 @@
-// placeholder
+// Loads the driver library and fills the table of its functions, all or
+// nothing. When the library or a function is missing, the table gets
+// stand-ins, so that every driver call fails with a status and a text that
+// say why, and callers take their usual error path.
+#include "driver_binding.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#ifndef AOQUAD_DRIVER_SIMULATED
+#define AOQUAD_DRIVER_SIMULATED 0
+#endif
+
+namespace aoquad::driver {
+namespace {
+
+const Binding &processBinding();
+
+// --- Stand-ins for a driver that could not be loaded. --------------------
+
+int32 DAQMX_CALL missingSelfTestDevice(const char *) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingResetDevice(const char *) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingCreateTask(const char *, TaskHandle *) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingCreateAOVoltageChan(TaskHandle, const char *, const char *, float64,
+                                            float64, int32, const char *)
+{
+    return kStatusDriverUnavailable;
+}
+int32 DAQMX_CALL missingCfgSampClkTiming(TaskHandle, const char *, float64, int32, int32, uInt64)
+{
+    return kStatusDriverUnavailable;
+}
+int32 DAQMX_CALL missingCfgOutputBuffer(TaskHandle, uInt32) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingRegisterDoneEvent(TaskHandle, uInt32, DAQmxDoneEventCallbackPtr, void *)
+{
+    return kStatusDriverUnavailable;
+}
+int32 DAQMX_CALL missingWriteAnalogF64(TaskHandle, int32, bool32, float64, bool32,
+                                       const float64 *, int32 *, bool32 *)
+{
+    return kStatusDriverUnavailable;
+}
+int32 DAQMX_CALL missingStartTask(TaskHandle) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingWaitUntilTaskDone(TaskHandle, float64) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingStopTask(TaskHandle) { return kStatusDriverUnavailable; }
+int32 DAQMX_CALL missingClearTask(TaskHandle) { return kStatusDriverUnavailable; }
+
+// Gives the reason the process-wide binding failed, in the driver's layout.
+int32 DAQMX_CALL missingGetExtendedErrorInfo(char *text, uInt32 size)
+{
+    char message[sizeof(Binding::error) + 64];
+    std::snprintf(message, sizeof message, "%s\n\nStatus Code: %d", processBinding().error,
+                  kStatusDriverUnavailable);
+    if (text == nullptr || size == 0)
+        return static_cast<int32>(std::strlen(message) + 1);
+    std::snprintf(text, size, "%s", message);
+    return kStatusDriverUnavailable;
+}
+
+constexpr Api kMissingApi = {
+    missingSelfTestDevice,    missingResetDevice,     missingCreateTask,
+    missingCreateAOVoltageChan, missingCfgSampClkTiming, missingCfgOutputBuffer,
+    missingRegisterDoneEvent, missingWriteAnalogF64,  missingStartTask,
+    missingWaitUntilTaskDone, missingStopTask,        missingClearTask,
+    missingGetExtendedErrorInfo,
+};
+
+void fail(Binding &out, const char *format, const char *a, const char *b)
+{
+    out.api = kMissingApi;
+    out.loaded = false;
+    std::snprintf(out.error, sizeof out.error, format, a, b);
+}
+
+// --- The platform's loader. ----------------------------------------------
+
+#if defined(_WIN32)
+
+using Library = HMODULE;
+
+void describeLastError(char *text, std::size_t size)
+{
+    const DWORD code = GetLastError();
+    char message[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, message, sizeof message, nullptr);
+    while (n > 0 && (message[n - 1] == '\r' || message[n - 1] == '\n' || message[n - 1] == ' '))
+        message[--n] = '\0';
+    std::snprintf(text, size, "Windows error %lu%s%s", static_cast<unsigned long>(code),
+                  n > 0 ? ": " : "", message);
+}
+
+bool widen(const char *utf8, wchar_t *wide, int size)
+{
+    return MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, size) > 0;
+}
+
+bool narrow(const wchar_t *wide, char *utf8, std::size_t size)
+{
+    return WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, static_cast<int>(size), nullptr,
+                               nullptr) > 0;
+}
+
+Library openLibrary(const char *path, char *why, std::size_t whySize)
+{
+    wchar_t widePath[MAX_PATH * 2];
+    if (!widen(path, widePath, MAX_PATH * 2)) {
+        std::snprintf(why, whySize, "the path cannot be converted");
+        return nullptr;
+    }
+    // No "cannot find DLL" dialog may pop up in a lab program; the altered
+    // search path takes the library's own dependencies from its folder.
+    DWORD oldMode = 0;
+    SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+    Library library = LoadLibraryExW(widePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr)
+        describeLastError(why, whySize);
+    SetThreadErrorMode(oldMode, nullptr);
+    return library;
+}
+
+void *findFunction(Library library, const char *name)
+{
+    return reinterpret_cast<void *>(GetProcAddress(library, name));
+}
+
+void closeLibrary(Library library) { FreeLibrary(library); }
+
+bool directoryOfThisModule(char *dir, std::size_t size)
+{
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&directoryOfThisModule), &self)) {
+        describeLastError(dir, size);
+        return false;
+    }
+    wchar_t path[MAX_PATH * 2];
+    const DWORD n = GetModuleFileNameW(self, path, MAX_PATH * 2);
+    if (n == 0 || n >= MAX_PATH * 2) {
+        describeLastError(dir, size);
+        return false;
+    }
+    wchar_t *slash = wcsrchr(path, L'\\');
+    if (slash != nullptr)
+        *slash = L'\0';
+    return narrow(path, dir, size);
+}
+
+bool systemDirectory(char *dir, std::size_t size)
+{
+    wchar_t path[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
+        describeLastError(dir, size);
+        return false;
+    }
+    return narrow(path, dir, size);
+}
+
+constexpr char kSeparator = '\\';
+
+#else
+
+using Library = void *;
+
+Library openLibrary(const char *path, char *why, std::size_t whySize)
+{
+    Library library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char *reason = dlerror();
+        std::snprintf(why, whySize, "%s", reason != nullptr ? reason : "unknown reason");
+    }
+    return library;
+}
+
+void *findFunction(Library library, const char *name) { return dlsym(library, name); }
+
+void closeLibrary(Library library) { dlclose(library); }
+
+bool directoryOfThisModule(char *dir, std::size_t size)
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&directoryOfThisModule), &info) == 0 ||
+        info.dli_fname == nullptr) {
+        std::snprintf(dir, size, "the library's own folder cannot be determined");
+        return false;
+    }
+    std::snprintf(dir, size, "%s", info.dli_fname);
+    char *slash = std::strrchr(dir, '/');
+    if (slash == nullptr)
+        std::snprintf(dir, size, ".");
+    else
+        *slash = '\0';
+    return true;
+}
+
+constexpr char kSeparator = '/';
+
+#endif
+
+const Binding &processBinding()
+{
+    // Built at the first driver call, never at load time.
+    static const Binding binding = [] {
+        Binding b{};
+        char path[1024];
+        if (defaultDriverPath(path, sizeof path))
+            loadBinding(path, b);
+        else
+            fail(b, "The driver library cannot be located: %s%s", path, "");
+        return b;
+    }();
+    return binding;
+}
+
+}  // namespace
+
+bool defaultDriverPath(char *path, std::size_t size)
+{
+#if AOQUAD_DRIVER_SIMULATED
+    char dir[1024];
+    if (!directoryOfThisModule(dir, sizeof dir)) {
+        std::snprintf(path, size, "%s", dir);
+        return false;
+    }
+    const int n = std::snprintf(path, size, "%s%c%s", dir, kSeparator, AOQUAD_SIM_FILE_NAME);
+    return n > 0 && static_cast<std::size_t>(n) < size;
+#elif defined(_WIN32)
+    // Only the system directory: a nicaiu.dll planted in the working
+    // directory or beside the host is never taken.
+    char dir[MAX_PATH * 3];
+    if (!systemDirectory(dir, sizeof dir)) {
+        std::snprintf(path, size, "%s", dir);
+        return false;
+    }
+    const int n = std::snprintf(path, size, "%s%cnicaiu.dll", dir, kSeparator);
+    return n > 0 && static_cast<std::size_t>(n) < size;
+#else
+    (void)kSeparator;
+    std::snprintf(path, size, "libnidaqmx.so.1");
+    return true;
+#endif
+}
+
+void loadBinding(const char *path, Binding &out)
+{
+    char why[512] = "";
+    Library library = openLibrary(path, why, sizeof why);
+    if (library == nullptr) {
+        fail(out, "The driver library %s cannot be loaded: %s", path, why);
+        return;
+    }
+    Api api{};
+    const char *missing = nullptr;
+#define AOQUAD_RESOLVE(name)                                                  \
+    if (missing == nullptr) {                                                 \
+        void *address = findFunction(library, #name);                        \
+        if (address == nullptr)                                               \
+            missing = #name;                                                  \
+        else                                                                  \
+            api.name = reinterpret_cast<decltype(api.name)>(address);         \
+    }
+    AOQUAD_DAQMX_FUNCTIONS(AOQUAD_RESOLVE)
+#undef AOQUAD_RESOLVE
+    if (missing != nullptr) {
+        closeLibrary(library);
+        fail(out, "The driver function %s is missing from %s", missing, path);
+        return;
+    }
+    out.api = api;
+    out.loaded = true;
+    out.error[0] = '\0';
+}
+
+const Api &api() { return processBinding().api; }
+
+}  // namespace aoquad::driver

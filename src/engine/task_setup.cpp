@@ -1,1 +1,60 @@
-// placeholder
+#include "task_setup.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace aoquad::engine {
+namespace {
+
+// A chassis that still fails its self-test after this long is reported.
+constexpr auto kSelfTestPatience = std::chrono::seconds(3);
+constexpr int kSelfTestMaxAttempts = 1000;
+
+void promptAndReadOneCharacter()
+{
+    std::puts("End of program, press Enter key to quit");
+    std::getchar();
+}
+
+}  // namespace
+
+int32 createVoltageChannels(const driver::Api &api, TaskHandle task)
+{
+    return api.DAQmxCreateAOVoltageChan(task, kChannelList, "", kMinVolts, kMaxVolts,
+                                        DAQmx_Val_Volts, "");
+}
+
+int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
+{
+    const auto deadline = std::chrono::steady_clock::now() + kSelfTestPatience;
+    int32 status = api.DAQmxSelfTestDevice(kChassisName);
+    for (int attempt = 1; retry(status) && attempt < kSelfTestMaxAttempts &&
+                          std::chrono::steady_clock::now() < deadline;
+         ++attempt)
+        status = api.DAQmxSelfTestDevice(kChassisName);
+    return status;
+}
+
+void runErrorEpilogue(const driver::Api &api, int32 status, TaskHandle task)
+{
+    // Zero-filled here rather than at the function's entry: nothing reads it
+    // before this point, and the success path stays free of the cost.
+    char errorText[kErrorTextSize] = {};
+    if (status < 0)
+        api.DAQmxGetExtendedErrorInfo(errorText, kErrorTextSize);
+    if (task != nullptr) {
+        api.DAQmxStopTask(task);
+        api.DAQmxClearTask(task);
+    }
+    if (status < 0)
+        std::printf("DAQmx Error: %s\n", errorText);
+    promptAndReadOneCharacter();
+}
+
+void refuseArgument(const char *line)
+{
+    std::puts(line);
+    promptAndReadOneCharacter();
+}
+
+}  // namespace aoquad::engine

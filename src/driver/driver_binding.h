@@ -1,0 +1,50 @@
+// The library's binding to the driver: a table of the thirteen driver
+// functions, resolved from the driver library at the first driver call.
+#ifndef AOQUAD_DRIVER_BINDING_H
+#define AOQUAD_DRIVER_BINDING_H
+
+#include "daqmx_api.h"
+
+#include <cstddef>
+
+namespace aoquad::driver {
+
+// Status of every driver call when the driver library or one of its
+// functions could not be found. Not a code the driver itself uses.
+constexpr int32 kStatusDriverUnavailable = -1;
+
+struct Api {
+#define AOQUAD_API_FIELD(name) decltype(&::name) name;
+    AOQUAD_DAQMX_FUNCTIONS(AOQUAD_API_FIELD)
+#undef AOQUAD_API_FIELD
+};
+
+// A loaded (or failed) binding. Trivially destructible on purpose: the
+// process-wide one lives in a function-local static, and unloading the
+// library must run nothing of its own. The driver library, once loaded,
+// stays loaded.
+struct Binding {
+    Api api;
+    bool loaded;
+    char error[768];  // why loading failed, empty when loaded
+};
+
+// The process-wide binding, loaded at the first call: the real driver or
+// the simulated chassis, as chosen at build time. When loading failed its
+// table holds stand-ins that return kStatusDriverUnavailable and whose
+// DAQmxGetExtendedErrorInfo gives the reason.
+const Api &api();
+
+// Loads the thirteen functions from the library at `path`, all or nothing.
+// On failure `out.loaded` is false, `out.error` says which library or
+// function is missing and why, and the table holds the stand-ins.
+void loadBinding(const char *path, Binding &out);
+
+// The file the process-wide binding loads, as an absolute path where the
+// build chose the simulated chassis. Writes at most `size` bytes; returns
+// false (with the reason in `path`) when it cannot be determined.
+bool defaultDriverPath(char *path, std::size_t size);
+
+}  // namespace aoquad::driver
+
+#endif
