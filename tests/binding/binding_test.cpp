@@ -1,0 +1,160 @@
+// The driver binding: a missing driver library, a driver library that lacks
+// a function, and the simulated chassis taken from the library's own folder.
+#define AOQUAD_NO_MAIN
+#include "aoquad.h"
+#include "driver_binding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace fs = std::filesystem;
+using aoquad::driver::Binding;
+using aoquad::driver::kStatusDriverUnavailable;
+using aoquad::driver::loadBinding;
+
+namespace {
+
+TEST(Binding, AMissingLibraryFailsEveryCallAndSaysWhy)
+{
+    const std::string path = (fs::temp_directory_path() / "no-such-driver" / "nicaiu.dll").string();
+    Binding b{};
+    loadBinding(path.c_str(), b);
+    EXPECT_FALSE(b.loaded);
+    const std::string error = b.error;
+    EXPECT_NE(error.find("The driver library " + path + " cannot be loaded: "), std::string::npos)
+        << error;
+    EXPECT_GT(error.size(), ("The driver library " + path + " cannot be loaded: ").size())
+        << "the reason is given";
+    TaskHandle task = nullptr;
+    EXPECT_EQ(b.api.DAQmxCreateTask("task1", &task), kStatusDriverUnavailable);
+    EXPECT_EQ(task, nullptr);
+    EXPECT_EQ(b.api.DAQmxSelfTestDevice("cDAQ1"), kStatusDriverUnavailable);
+    EXPECT_LT(kStatusDriverUnavailable, 0);
+}
+
+TEST(Binding, ALibraryThatLacksOneFunctionIsRefusedWhole)
+{
+    Binding b{};
+    loadBinding(PARTIAL_DRIVER, b);
+    EXPECT_FALSE(b.loaded);
+    EXPECT_EQ(std::string(b.error), std::string("The driver function DAQmxWaitUntilTaskDone is "
+                                                "missing from ") + PARTIAL_DRIVER);
+    // Nothing of the partial library is used: every call takes the stand-in.
+    TaskHandle task = nullptr;
+    EXPECT_EQ(b.api.DAQmxCreateTask("task1", &task), kStatusDriverUnavailable);
+    EXPECT_EQ(task, nullptr);
+}
+
+TEST(Binding, TheSimulatedChassisLoadsWhole)
+{
+    Binding b{};
+    loadBinding(SIMULATED_DRIVER, b);
+    ASSERT_TRUE(b.loaded) << b.error;
+    EXPECT_EQ(b.api.DAQmxSelfTestDevice("cDAQ1"), 0);
+}
+
+// --- The library, copied to a folder of its own. -----------------------
+
+struct LoadedCopy {
+    explicit LoadedCopy(const fs::path &dir)
+    {
+        const fs::path library = dir / fs::path(AOQUAD_LIBRARY).filename();
+#if defined(_WIN32)
+        handle = LoadLibraryW(library.wstring().c_str());
+#else
+        handle = dlopen(library.string().c_str(), RTLD_NOW | RTLD_LOCAL);
+#endif
+    }
+    template <typename F>
+    F find(const char *name) const
+    {
+#if defined(_WIN32)
+        return reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(handle, name)));
+#else
+        return reinterpret_cast<F>(dlsym(handle, name));
+#endif
+    }
+#if defined(_WIN32)
+    HMODULE handle = nullptr;
+#else
+    void *handle = nullptr;
+#endif
+};
+
+fs::path freshFolder(const char *name)
+{
+    const fs::path dir = fs::temp_directory_path() / ("aoquad-binding-" + std::string(name));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(AOQUAD_LIBRARY, dir / fs::path(AOQUAD_LIBRARY).filename());
+    return dir;
+}
+
+using Play = int32(AOQUAD_CALL *)(const float64 *, const float64 *, const float64 *,
+                                  const float64 *, int32, float64, int32);
+using Print = int32(AOQUAD_CALL *)(const float64 *, int32);
+
+std::string playTen(const LoadedCopy &copy, int32 &result)
+{
+    const double v[10] = {0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1};
+    const auto play = copy.find<Play>("aoquad_play_4ch");
+    EXPECT_NE(play, nullptr);
+    std::FILE *input = std::freopen(
+        (fs::temp_directory_path() / "aoquad-binding-input").string().c_str(), "w+", stdin);
+    EXPECT_NE(input, nullptr);
+    std::fputs("x", stdin);
+    std::rewind(stdin);
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    result = play(v, v, v, v, 10, 1.0e5, 10);
+    std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(Binding, WithoutTheDriverBesideItTheLibraryLoadsAndItsCallsFailCleanly)
+{
+    const fs::path dir = freshFolder("alone");
+    const LoadedCopy copy(dir);
+    ASSERT_NE(copy.handle, nullptr);
+
+    // The signal routines work without any driver.
+    const double one[1] = {0.1};
+    const auto print = copy.find<Print>("printSignal");
+    ASSERT_NE(print, nullptr);
+    std::fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(print(one, 1), 0);
+    std::fflush(stdout);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[+0.100] (1 samples)\n");
+
+    int32 result = -1;
+    const std::string out = playTen(copy, result);
+    EXPECT_EQ(result, 1);
+    const std::string simulator = fs::path(SIMULATED_DRIVER).filename().string();
+    EXPECT_NE(out.find("DAQmx Error: The driver library "), std::string::npos) << out;
+    EXPECT_NE(out.find(simulator + " cannot be loaded: "), std::string::npos) << out;
+    EXPECT_NE(out.find(dir.filename().string()), std::string::npos) << "names the folder: " << out;
+}
+
+TEST(Binding, TheSimulatedChassisIsTakenFromTheLibrarysOwnFolder)
+{
+    const fs::path dir = freshFolder("with-chassis");
+    fs::copy_file(SIMULATED_DRIVER, dir / fs::path(SIMULATED_DRIVER).filename());
+    const LoadedCopy copy(dir);
+    ASSERT_NE(copy.handle, nullptr);
+    int32 result = -1;
+    const std::string out = playTen(copy, result);
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+# Runs one console routine through aoquad-run, with scripted standard input,
+# on the simulated chassis at time scale 0, and compares its standard output
+# (and, when given, the driver trace) with the expected texts byte for byte.
+#
+#   cmake -DPROGRAM=<aoquad-run> [-DEMULATOR=<runner>] -DROUTINE=<name>
+#         -DINPUT=<text file or empty> -DEXPECTED=<file> [-DEXPECTED_TRACE=<file>]
+#         [-DEXPECTED_EXIT=<code>] -DWORK=<folder> -P run_transcript.cmake
+cmake_minimum_required(VERSION 3.16)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(trace "${WORK}/trace.txt")
+set(ENV{DAQMXSIM_TIME_SCALE} 0)
+set(ENV{DAQMXSIM_TRACE} "${trace}")
+unset(ENV{DAQMXSIM_FAIL})
+unset(ENV{DAQMXSIM_CAPTURE})
+if(INPUT)
+  set(input_file "${INPUT}")
+else()
+  set(input_file "${WORK}/empty-input.txt")
+  file(WRITE "${input_file}" "")
+endif()
+set(command ${PROGRAM} ${ROUTINE})
+if(EMULATOR)
+  set(command ${EMULATOR} ${command})
+endif()
+execute_process(COMMAND ${command}
+  INPUT_FILE "${input_file}"
+  OUTPUT_VARIABLE out
+  ERROR_VARIABLE err
+  RESULT_VARIABLE exit_code)
+if(NOT DEFINED EXPECTED_EXIT)
+  set(EXPECTED_EXIT 0)
+endif()
+if(NOT "${exit_code}" STREQUAL "${EXPECTED_EXIT}")
+  message(FATAL_ERROR "${ROUTINE} exited with ${exit_code}, expected ${EXPECTED_EXIT}\n${err}")
+endif()
+
+# Windows' text mode writes "\r\n"; the text itself must match.
+string(REPLACE "\r\n" "\n" out "${out}")
+file(READ "${EXPECTED}" expected)
+if(NOT out STREQUAL expected)
+  file(WRITE "${WORK}/actual.txt" "${out}")
+  message(FATAL_ERROR "standard output differs from ${EXPECTED}:\n--- got (also in ${WORK}/actual.txt)\n${out}\n--- expected\n${expected}")
+endif()
+if(EXPECTED_TRACE)
+  file(READ "${trace}" got_trace)
+  string(REPLACE "\r\n" "\n" got_trace "${got_trace}")
+  file(READ "${EXPECTED_TRACE}" expected_trace)
+  if(NOT got_trace STREQUAL expected_trace)
+    message(FATAL_ERROR "driver trace differs from ${EXPECTED_TRACE}:\n--- got\n${got_trace}\n--- expected\n${expected_trace}")
+  endif()
+endif()
