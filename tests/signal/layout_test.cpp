@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#define AOQUAD_NO_MAIN  // this program has its own main
 #include "aoquad.h"
 #include "sample_patterns.h"
 #include "signal/interleave_kernel.h"

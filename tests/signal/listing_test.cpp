@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#define AOQUAD_NO_MAIN  // this program has its own main
 #include "aoquad.h"
 
 namespace {

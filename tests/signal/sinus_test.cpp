@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#define AOQUAD_NO_MAIN  // this program has its own main
 #include "aoquad.h"
 #include "sample_patterns.h"
 
