@@ -1,0 +1,54 @@
+# Windows specifics of the two DLLs: plain file names, exactly the library's
+# exports, the version resource and the load notification. Included before
+# the subdirectories; the per-target steps run once the whole tree is read.
+if(CMAKE_VERSION VERSION_LESS 3.19)
+  message(FATAL_ERROR "Windows builds need CMake 3.19 or newer (cmake_language DEFER)")
+endif()
+enable_language(RC)
+
+# aoquad.dll and daqmxsim.dll, as hosts load them by name: no "lib" prefix.
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+set(CMAKE_SHARED_MODULE_PREFIX "")
+
+# aoquad.dll: a .def file made from the export list, so that the DLL exports
+# those plain cdecl names and nothing else; the version resource; DllMain.
+function(aoquad_windows_library target)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/src/aoquad.exports names)
+  set(def "EXPORTS\n")
+  foreach(name IN LISTS names)
+    string(APPEND def "    ${name}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/src/${target}.def CONTENT "${def}")
+
+  # FILEVERSION wants four numbers.
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if(NOT PROJECT_VERSION_${part})
+      set(PROJECT_VERSION_${part} 0)
+    endif()
+  endforeach()
+  set(AOQUAD_RC_VERSION
+      "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK}")
+  configure_file(${PROJECT_SOURCE_DIR}/src/platform/aoquad.rc.in
+                 ${CMAKE_BINARY_DIR}/src/${target}.rc @ONLY)
+
+  target_sources(${target} PRIVATE
+    ${CMAKE_BINARY_DIR}/src/${target}.def
+    ${CMAKE_BINARY_DIR}/src/${target}.rc
+    ${PROJECT_SOURCE_DIR}/src/platform/dll_main.c)
+  # Only the .def decides what is exported, never ld's export-all fallback.
+  target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+endfunction()
+
+# daqmxsim.dll stands in for nicaiu.dll: on 32-bit the driver's functions are
+# stdcall, exported without their @N suffix, as the driver exports them.
+function(aoquad_windows_simulator target)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE -Wl,--kill-at)
+  endif()
+endfunction()
+
+function(aoquad_windows_finish)
+  aoquad_windows_library(aoquad)
+  aoquad_windows_simulator(daqmxsim)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL aoquad_windows_finish)
