@@ -15,7 +15,7 @@
 
 namespace {
 
-using testpat::bits;
+using testpat::bitsAt;
 using testpat::GuardedDest;
 
 using Sources = std::vector<const double *>;
@@ -70,6 +70,7 @@ void expectMovedBitForBit(const Routine &r, std::size_t n, std::size_t shift)
 {
     SCOPED_TRACE(testing::Message() << r.name << ", count " << n << ", shift " << shift);
     const auto ch = testpat::channels(r.nSource, n);
+    ASSERT_EQ(bitsAt(&ch[0][0]), testpat::patternBits(0, 0)) << "the sources themselves changed";
     Sources src;
     for (const auto &c : ch) src.push_back(c.data());
     const std::size_t nOut = r.outPerSample * n;
@@ -79,9 +80,9 @@ void expectMovedBitForBit(const Routine &r, std::size_t n, std::size_t shift)
     for (std::size_t k = 0; k < nOut; ++k) {
         std::size_t c = 0, i = 0;
         r.origin(k, n, &c, &i);
-        if (dest.at(k) != bits(ch[c][i]) && wrong++ < 5) {
+        if (dest.at(k) != bitsAt(&ch[c][i]) && wrong++ < 5) {
             ADD_FAILURE() << "position " << k << ": " << std::hex << dest.at(k) << " instead of "
-                          << bits(ch[c][i]);
+                          << bitsAt(&ch[c][i]);
         }
     }
     EXPECT_EQ(wrong, 0u);

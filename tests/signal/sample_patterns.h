@@ -11,18 +11,19 @@
 
 namespace testpat {
 
-inline std::uint64_t bits(double x)
+// Samples are read and written through memory only: on 32-bit x86 a double
+// passed or returned by value may go through the x87 FPU, which would quiet
+// the very signalling NaNs these tests follow.
+inline std::uint64_t bitsAt(const double *p)
 {
     std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
+    std::memcpy(&b, p, sizeof b);
     return b;
 }
 
-inline double fromBits(std::uint64_t b)
+inline void setBits(double *p, std::uint64_t b)
 {
-    double x;
-    std::memcpy(&x, &b, sizeof x);
-    return x;
+    std::memcpy(p, &b, sizeof b);
 }
 
 // Sample i of channel c: a signalling NaN (exponent all ones, quiet bit
@@ -45,7 +46,7 @@ inline std::vector<std::vector<double>> channels(std::size_t nChannel, std::size
 {
     std::vector<std::vector<double>> ch(nChannel, std::vector<double>(nSample));
     for (std::size_t c = 0; c < nChannel; ++c) {
-        for (std::size_t i = 0; i < nSample; ++i) ch[c][i] = fromBits(patternBits(c, i));
+        for (std::size_t i = 0; i < nSample; ++i) setBits(&ch[c][i], patternBits(c, i));
     }
     return ch;
 }
@@ -58,23 +59,23 @@ class GuardedDest {
 public:
     static constexpr std::size_t kGuard = 16;
 
-    GuardedDest(std::size_t n, std::size_t shift)
-        : n_(n), storage_(n + 2 * kGuard + 16, fromBits(kGuardBits))
+    GuardedDest(std::size_t n, std::size_t shift) : n_(n), storage_(n + 2 * kGuard + 16)
     {
+        for (double &x : storage_) setBits(&x, kGuardBits);
         std::size_t lead = 0;
         while ((reinterpret_cast<std::uintptr_t>(storage_.data() + lead) % 64) != 0) ++lead;
         data_ = storage_.data() + lead + kGuard + shift;
     }
 
     double *data() { return data_; }
-    std::uint64_t at(std::size_t k) const { return bits(data_[k]); }
+    std::uint64_t at(std::size_t k) const { return bitsAt(data_ + k); }
 
     // Whether every sample outside [data(), data() + n) still holds the guard.
     bool guardsIntact() const
     {
         for (const double *p = storage_.data(); p != storage_.data() + storage_.size(); ++p) {
             const bool inside = p >= data_ && p < data_ + n_;
-            if (!inside && bits(*p) != kGuardBits) return false;
+            if (!inside && bitsAt(p) != kGuardBits) return false;
         }
         return true;
     }

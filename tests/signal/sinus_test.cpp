@@ -37,7 +37,9 @@ TEST(MySinus, EqualsTheFormulaExactly)
         mySinus(out.data(), c.count, c.rate, c.frequency, c.amplitude, c.phase);
         int wrong = 0;
         for (int32 i = 0; i < c.count; ++i) {
-            const double expected =
+            // Through memory, so that an x87 build rounds it to double as the
+            // stored sample is.
+            const volatile double expected =
                 c.amplitude * std::sin(((double(i) * 6.2831852) * c.frequency) / c.rate + c.phase);
             if (out[i] != expected && wrong++ < 5) {
                 ADD_FAILURE() << "sample " << i << ": " << out[i] << " instead of " << expected;
@@ -51,7 +53,8 @@ TEST(MySinus, SampleZeroIsAmplitudeTimesSineOfPhase)
 {
     double x = 1.0;
     mySinus(&x, 1, 100000.0, 0.25, 0.05, 0.0);
-    EXPECT_EQ(testpat::bits(x), testpat::bits(0.0));
+    const double zero = 0.0;
+    EXPECT_EQ(testpat::bitsAt(&x), testpat::bitsAt(&zero));
     mySinus(&x, 1, 100000.0, 0.5, 0.05, 1.5707963);
     EXPECT_LT(std::fabs(x - 0.05), 0.05e-15);
 }
