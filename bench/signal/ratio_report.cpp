@@ -5,25 +5,35 @@
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     for (const Run &run : runs) {
-        if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if ((run.run_type != Run::RT_Iteration && !median) || run.error_occurred ||
+            run.iterations == 0)
             continue;
-        const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-        auto found = bestSeconds_.find(run.benchmark_name());
-        if (found == bestSeconds_.end() || seconds < found->second)
-            bestSeconds_[run.benchmark_name()] = seconds;
+        const double seconds =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        std::map<std::string, double> &times = median ? medianSeconds_ : bestSeconds_;
+        const std::string name = run.run_name.str();
+        auto found = times.find(name);
+        if (found == times.end() || seconds < found->second) times[name] = seconds;
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+double RatioReporter::seconds(const std::string &name) const
+{
+    auto found = bestSeconds_.find(name);
+    if (found != bestSeconds_.end()) return found->second;
+    found = medianSeconds_.find(name);
+    return found != medianSeconds_.end() ? found->second : -1.0;
 }
 
 int RatioReporter::printRatios(const std::vector<RatioGoal> &goals) const
 {
     int missed = 0;
     for (const RatioGoal &g : goals) {
-        const auto num = bestSeconds_.find(g.numerator);
-        const auto den = bestSeconds_.find(g.denominator);
-        if (num == bestSeconds_.end() || den == bestSeconds_.end())
-            continue;  // filtered out of this run
-        const double ratio = num->second / den->second;
+        const double num = seconds(g.numerator), den = seconds(g.denominator);
+        if (num <= 0 || den <= 0) continue;  // filtered out of this run
+        const double ratio = num / den;
         const bool met = ratio <= g.goal;
         missed += met ? 0 : 1;
         std::printf("ratio %-44s %6.3f  (goal <= %.2f: %s)\n", g.what, ratio, g.goal,

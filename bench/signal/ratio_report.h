@@ -1,5 +1,7 @@
 // A console reporter that also remembers each benchmark's time per
 // iteration, so that main can print the ratios the goals are stated in.
+// Ratios are those of the fastest repetitions, the least disturbed by the
+// rest of the machine.
 #ifndef AOQUAD_BENCH_RATIO_REPORT_H
 #define AOQUAD_BENCH_RATIO_REPORT_H
 
@@ -24,7 +26,12 @@ public:
     int printRatios(const std::vector<RatioGoal> &goals) const;
 
 private:
-    std::map<std::string, double> bestSeconds_;  // fastest repetition
+    // Seconds per iteration: the fastest repetition, or the median when only
+    // aggregates are reported.
+    double seconds(const std::string &name) const;
+
+    std::map<std::string, double> bestSeconds_;
+    std::map<std::string, double> medianSeconds_;
 };
 
 #endif  // AOQUAD_BENCH_RATIO_REPORT_H
