@@ -75,7 +75,9 @@ void fail(Binding &out, const char *format, const char *a, const char *b)
 {
     out.api = kMissingApi;
     out.loaded = false;
-    std::snprintf(out.error, sizeof out.error, format, a, b);
+    // A path too long for the text is cut short, which is fine for a message.
+    if (std::snprintf(out.error, sizeof out.error, format, a, b) < 0)
+        std::snprintf(out.error, sizeof out.error, "The driver library cannot be loaded");
 }
 
 // --- The platform's loader. ----------------------------------------------

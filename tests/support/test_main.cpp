@@ -1,0 +1,8 @@
+// The tests' own main: see tests/support/CMakeLists.txt for why.
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
