@@ -1,0 +1,70 @@
+/*
+ * Control interface of the simulated chassis: the stand-in for the driver's
+ * configuration utility, for tests and tools in the same process. Each
+ * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
+ * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE), read once at the first
+ * call of any function of the simulator; a control call made afterwards
+ * overrides it. Every function returns 0 on success and -1 on failure.
+ */
+#ifndef DAQMXSIM_H
+#define DAQMXSIM_H
+
+#if defined(_WIN32)
+#  define DAQMXSIM_CDECL __cdecl
+#  if defined(DAQMXSIM_BUILDING)
+#    define DAQMXSIM_API __declspec(dllexport)
+#  else
+#    define DAQMXSIM_API
+#  endif
+#else
+#  define DAQMXSIM_CDECL
+#  if defined(DAQMXSIM_BUILDING)
+#    define DAQMXSIM_API __attribute__((visibility("default")))
+#  else
+#    define DAQMXSIM_API
+#  endif
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Aborts and forgets every task without done events, sets the outputs to
+ * 0 V, restarts the task numbers, the per-function call counts and the
+ * generation count, and drops the fault rules. Time scale, trace and
+ * capture settings stay. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
+
+/* Factor on every generation's duration: 1 is real time, 0 is instant.
+ * A negative or non-finite value is refused (-1) and the old one kept. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
+
+/* Appends one line per driver call to this file; NULL or "" turns the trace
+ * off. -1 (and the old setting kept) when the file cannot be opened. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path);
+
+/* Installs fault rules, replacing the old ones; NULL or "" for none. -1 when
+ * a rule cannot be parsed: every driver call then fails, quoting it, until
+ * rules that parse are set or the simulator is reset. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
+
+/* Starts a new WAV capture of every sample generated under the sample clock
+ * (the file is truncated); NULL or "" turns capture off. -1 (and capture
+ * off) when the file cannot be opened. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
+
+/* The voltage each of the four outputs holds now, output 0 first. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4]);
+
+/* The number of tasks created and not yet cleared. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void);
+
+/* Bytes of sample memory the simulator has allocated since the process
+ * started (never reset): a benchmark's view of buffer reuse. */
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DAQMXSIM_H */

@@ -1,0 +1,113 @@
+// The control API: the simulator's stand-in for the driver's configuration
+// utility, for tests in the same process.
+#include "daqmxsim.h"
+
+#include "sim_state.h"
+#include "task_lifecycle.h"
+
+#include <cmath>
+#include <vector>
+
+using namespace daqmxsim;
+
+namespace {
+
+template <class Body>
+int control_call(Body &&body) noexcept
+{
+    try {
+        Sim &s = sim();
+        const auto held = s.lock();
+        return body(s);
+    } catch (...) {
+        return -1;
+    }
+}
+
+const char *or_empty(const char *text) { return text ? text : ""; }
+
+}  // namespace
+
+extern "C" {
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
+{
+    return control_call([](Sim &s) {
+        std::vector<std::shared_ptr<Task>> tasks;
+        for (const auto &entry : s.tasks.all())
+            tasks.push_back(entry.second);
+        for (const auto &task : tasks)
+            retire_task(s, *task);
+        s.tasks.restart();
+        for (double &level : s.outputs)
+            level = 0.0;
+        s.module_holder = 0;
+        s.generations = 0;
+        s.faults.restart_counts();
+        s.faults.drop_rules();
+        s.settings.clear_problem(Setting::Fail);
+        return 0;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
+{
+    return control_call([scale](Sim &s) {
+        if (!std::isfinite(scale) || scale < 0)
+            return -1;
+        s.settings.set_time_scale(scale);
+        s.settings.clear_problem(Setting::TimeScale);
+        return 0;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path)
+{
+    return control_call([path](Sim &s) {
+        if (!s.trace.open(or_empty(path)))
+            return -1;
+        s.settings.clear_problem(Setting::Trace);
+        return 0;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules)
+{
+    return control_call([rules](Sim &s) { return install_fault_rules(s, rules, "daqmxsim_set_fail") ? 0 : -1; });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
+{
+    return control_call([path](Sim &s) {
+        s.settings.clear_problem(Setting::Capture);
+        return s.capture.start(or_empty(path)) ? 0 : -1;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4])
+{
+    return control_call([levels](Sim &s) {
+        if (!levels)
+            return -1;
+        for (int i = 0; i < chassis::kOutputs; ++i)
+            levels[i] = s.outputs[i];
+        return 0;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void)
+{
+    return control_call([](Sim &s) { return static_cast<int>(s.tasks.live()); });
+}
+
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void)
+{
+    unsigned long long bytes = 0;
+    control_call([&bytes](Sim &s) {
+        bytes = s.buffers.bytes_allocated();
+        return 0;
+    });
+    return bytes;
+}
+
+}  // extern "C"

@@ -1,0 +1,36 @@
+// Parser of fault rules: "FUNCTION=STATUS", "FUNCTION#N=STATUS" and
+// "FUNCTION#N-M=STATUS", comma-separated. FUNCTION is a driver function's
+// name or "done" (the end of a generation). A pure function, so that it can
+// be fuzzed alone.
+#ifndef DAQMXSIM_FAULT_RULES_H
+#define DAQMXSIM_FAULT_RULES_H
+
+#include "function_names.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daqmxsim {
+
+struct FaultRule {
+    Fn fn = Fn::Done;
+    std::uint64_t first = 1;  // calls first..last (counted from 1) match
+    std::uint64_t last = UINT64_MAX;
+    std::int32_t status = 0;  // never 0: negative fails the call, positive warns
+    std::string text;         // the rule as written, for error texts
+};
+
+struct FaultRulesParse {
+    bool ok = false;
+    std::vector<FaultRule> rules;  // empty unless ok
+    std::string bad_rule;          // the first rule that did not parse
+    std::string reason;            // why, in a few words
+};
+
+FaultRulesParse parse_fault_rules(std::string_view text);
+
+}  // namespace daqmxsim
+
+#endif

@@ -1,0 +1,44 @@
+// The driver operations, each called with the simulator's lock held and
+// after the call wrapper has dealt with settings and fault rules. Each
+// returns the driver's status and, on failure, leaves the thread's text.
+#ifndef DAQMXSIM_OPS_H
+#define DAQMXSIM_OPS_H
+
+#include "sim_state.h"
+
+#include <memory>
+#include <mutex>
+
+namespace daqmxsim {
+
+using Held = std::unique_lock<std::mutex>;
+
+// Tasks and their configuration (task_ops.cpp).
+int32 op_create_task(Sim &s, const char *name, TaskHandle *handle);
+int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char *channel_name, float64 min,
+                         float64 max, int32 units, const char *scale);
+int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 rate, int32 edge, int32 mode,
+                         uInt64 samps_per_chan);
+int32 op_configure_buffer(Sim &s, TaskHandle handle, uInt32 samps_per_chan);
+int32 op_register_done(Sim &s, TaskHandle handle, uInt32 options, DAQmxDoneEventCallbackPtr callback, void *data);
+int32 op_clear(Sim &s, TaskHandle handle);
+
+// Writing and running (run_ops.cpp).
+int32 op_write(Sim &s, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout, bool32 layout,
+               const float64 *values, int32 *written);
+int32 op_start(Sim &s, TaskHandle handle);
+int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout);
+int32 op_stop(Sim &s, TaskHandle handle);
+
+// The device and the error text (device_ops.cpp).
+int32 op_self_test(Sim &s, const char *device);
+int32 op_reset_device(Sim &s, const char *device);
+int32 op_error_info(char *buffer, uInt32 size);
+
+// Shared by the operations: the invalid-task error and the running check.
+int32 invalid_task();
+int32 refuse_while_running(const Task &task);
+
+}  // namespace daqmxsim
+
+#endif

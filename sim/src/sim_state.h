@@ -1,0 +1,48 @@
+// The simulator's one piece of global state, as a driver has: the chassis's
+// outputs and module, the tasks, the settings. One lock guards all of it;
+// the generation threads take it too, so everything (the trace included)
+// happens in one order. The state is never destroyed: a host may exit while
+// a generation thread still runs.
+#ifndef DAQMXSIM_SIM_STATE_H
+#define DAQMXSIM_SIM_STATE_H
+
+#include "chassis.h"
+#include "faults.h"
+#include "sample_buffer.h"
+#include "settings.h"
+#include "task_registry.h"
+#include "trace_writer.h"
+#include "wav_capture.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace daqmxsim {
+
+struct Sim {
+    std::mutex mutex;
+    // Signalled whenever a generation ends or is released, or a task goes.
+    std::condition_variable changed;
+
+    bool environment_read = false;
+    Settings settings;
+    TraceWriter trace;
+    WavCapture capture;
+    Faults faults;
+
+    TaskRegistry tasks;
+    BufferPool buffers;
+    double outputs[chassis::kOutputs] = {};
+    std::uint64_t module_holder = 0;  // number of the task that holds the module, 0 for none
+    std::uint64_t generations = 0;    // started since start or reset
+
+    // Locks the state, reading the environment first if nobody has yet.
+    std::unique_lock<std::mutex> lock();
+};
+
+Sim &sim();
+
+}  // namespace daqmxsim
+
+#endif

@@ -1,0 +1,80 @@
+// A task as the driver keeps it, and the record of one generation.
+#ifndef DAQMXSIM_TASK_H
+#define DAQMXSIM_TASK_H
+
+#include "driver_api.h"
+#include "sample_buffer.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace daqmxsim {
+
+using Clock = std::chrono::steady_clock;
+
+// Idle: not running (never started, stopped or aborted). Running: started;
+// a hardware-timed generation is under way, or a software-timed task takes
+// writes at once. Done: a finite generation has ended but the task has not
+// been stopped yet; it still holds the module, as the driver keeps it in
+// its running state until it is stopped.
+enum class RunState { Idle, Running, Done };
+
+struct Generation {
+    std::uint64_t number = 0;  // counted since start or reset, for done#N rules
+    double rate = 0;
+    bool continuous = false;
+    std::uint64_t scans = 0;          // planned length of a finite generation
+    Clock::time_point start;
+    double seconds = 0;               // scaled duration of the planned length
+    double scale = 1;
+    // Set by a done#N rule: a negative status ends the generation early.
+    std::int32_t injected = 0;
+    std::string injected_text;
+
+    bool ended = false;      // its samples are accounted for (capture, outputs)
+    bool cancelled = false;  // ended by stop, clear or reset: no done event
+    bool released = false;   // waiters may return
+    std::int32_t status = 0; // what the done event and the waiters get
+    std::string error_text;  // their extended error text when status != 0
+};
+
+struct Channel {
+    int output;
+    double min;
+    double max;
+};
+
+struct Task {
+    std::uint64_t number = 0;
+    std::string name;
+    std::vector<Channel> channels;
+    std::vector<int> outputs;  // channels[i].output, as the capture wants it
+
+    bool timed = false;  // a sample clock is configured
+    double rate = 0;
+    std::int32_t edge = DAQmx_Val_Rising;
+    std::int32_t mode = DAQmx_Val_FiniteSamps;
+    std::uint64_t samps_per_chan = 0;
+    bool buffer_configured = false;
+    std::uint64_t buffer_size = 0;  // per channel, when configured
+
+    SampleBuffer buffer;       // scans of one value per channel
+    std::uint64_t fill = 0;    // scans written since the last stop
+
+    DAQmxDoneEventCallbackPtr done_callback = nullptr;
+    void *done_data = nullptr;
+
+    RunState state = RunState::Idle;
+    std::shared_ptr<Generation> generation;  // the latest
+    bool cleared = false;
+
+    TaskHandle handle() const { return reinterpret_cast<TaskHandle>(static_cast<std::uintptr_t>(number)); }
+    std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }
+};
+
+}  // namespace daqmxsim
+
+#endif

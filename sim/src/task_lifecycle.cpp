@@ -1,0 +1,27 @@
+#include "task_lifecycle.h"
+
+#include "generation.h"
+
+namespace daqmxsim {
+
+void halt_task(Sim &s, Task &task, std::int32_t status, std::string text)
+{
+    if (task.state == RunState::Running && task.timed)
+        cancel_generation(s, task, status, std::move(text));
+    task.state = RunState::Idle;
+    task.fill = 0;
+    if (s.module_holder == task.number)
+        s.module_holder = 0;
+}
+
+void retire_task(Sim &s, Task &task)
+{
+    // Waiters see `cleared` and return the invalid-task error.
+    halt_task(s, task);
+    task.cleared = true;
+    s.buffers.give_back(task.buffer);
+    s.tasks.erase(task);
+    s.changed.notify_all();
+}
+
+}  // namespace daqmxsim

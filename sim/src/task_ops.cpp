@@ -1,0 +1,151 @@
+#include "error_text.h"
+#include "ops.h"
+#include "task_lifecycle.h"
+#include "text_util.h"
+#include "trace_format.h"
+
+#include <algorithm>
+
+namespace daqmxsim {
+namespace {
+
+constexpr int32 kFalling = 10171;  // DAQmx_Val_Falling
+constexpr int32 kNullPointer = -200604;
+constexpr int32 kBadValue = -200077;
+
+int32 bad_value(const Task &task, const char *property, const std::string &requested)
+{
+    return fail(kBadValue, task.name, std::string("Property: ") + property + "\nRequested Value: " + requested);
+}
+
+std::string range_lines(int output)
+{
+    return "\nMaximum Value: " + trace_double(chassis::kMaxVolts) + "\nMinimum Value: " +
+           trace_double(chassis::kMinVolts) + "\nChannel Name: " + chassis::channel_name(output);
+}
+
+}  // namespace
+
+int32 invalid_task() { return fail(-200088); }
+
+int32 refuse_while_running(const Task &task) { return fail(-200479, task.name); }
+
+int32 op_create_task(Sim &s, const char *name, TaskHandle *handle)
+{
+    if (!name || !handle)
+        return fail(kNullPointer);
+    std::string task_name = *name ? std::string(name) : s.tasks.unnamed_name();
+    if (s.tasks.name_taken(task_name))
+        return fail(-200089, task_name);
+    *handle = s.tasks.create(std::move(task_name))->handle();
+    return 0;
+}
+
+int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char *channel_name, float64 min,
+                         float64 max, int32 units, const char *scale)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    if (!list || !channel_name || !scale)
+        return fail(kNullPointer, task->name);
+    if (task->state != RunState::Idle)
+        return refuse_while_running(*task);
+    if (units != DAQmx_Val_Volts)
+        return bad_value(*task, "AO.VoltageUnits", std::to_string(units));
+    const chassis::ResolvedChannels resolved = chassis::resolve_channels(list);
+    if (resolved.status != 0)
+        return fail(resolved.status, task->name, resolved.details);
+    std::vector<int> outputs = task->outputs;
+    for (int output : resolved.outputs) {
+        if (std::find(outputs.begin(), outputs.end(), output) != outputs.end())
+            return fail(-200489, task->name, "Channel Name: " + chassis::channel_name(output));
+        outputs.push_back(output);
+    }
+    const int first = resolved.outputs.front();
+    for (const auto &[property, value] : {std::pair{"AO.Min", min}, std::pair{"AO.Max", max}})
+        if (!(value >= chassis::kMinVolts && value <= chassis::kMaxVolts))
+            return fail(kBadValue, task->name,
+                        std::string("Property: ") + property + "\nRequested Value: " + trace_double(value) +
+                            range_lines(first));
+    if (!(min < max))
+        return fail(-200082, task->name,
+                    "Minimum Value: " + trace_double(min) + "\nMaximum Value: " + trace_double(max) +
+                        "\nChannel Name: " + chassis::channel_name(first));
+    for (int output : resolved.outputs)
+        task->channels.push_back({output, min, max});
+    task->outputs = std::move(outputs);
+    task->fill = 0;  // scans of the old width mean nothing now
+    return 0;
+}
+
+int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 rate, int32 edge, int32 mode,
+                         uInt64 samps_per_chan)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    if (!source)
+        return fail(kNullPointer, task->name);
+    if (task->state != RunState::Idle)
+        return refuse_while_running(*task);
+    if (*source && !same_name(source, "OnboardClock"))
+        return bad_value(*task, "SampClk.Src", trace_string(source));
+    if (!(rate > 0))
+        return bad_value(*task, "SampClk.Rate", trace_double(rate));
+    if (rate > chassis::kMaxRate)
+        return fail(-200332, task->name,
+                    "Property: SampClk.Rate\nRequested Value: " + trace_double(rate) +
+                        "\nMaximum Value: " + trace_double(chassis::kMaxRate));
+    if (edge != DAQmx_Val_Rising && edge != kFalling)
+        return bad_value(*task, "SampClk.ActiveEdge", std::to_string(edge));
+    if (mode != DAQmx_Val_FiniteSamps && mode != DAQmx_Val_ContSamps)
+        return bad_value(*task, "SampQuant.SampMode", std::to_string(mode));
+    task->timed = true;
+    task->rate = rate;
+    task->edge = edge;
+    task->mode = mode;
+    task->samps_per_chan = samps_per_chan;
+    task->fill = 0;
+    return 0;
+}
+
+int32 op_configure_buffer(Sim &s, TaskHandle handle, uInt32 samps_per_chan)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    if (task->state != RunState::Idle)
+        return refuse_while_running(*task);
+    task->buffer_configured = true;
+    task->buffer_size = samps_per_chan;
+    task->fill = 0;
+    return 0;
+}
+
+int32 op_register_done(Sim &s, TaskHandle handle, uInt32 options, DAQmxDoneEventCallbackPtr callback, void *data)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    if (options != 0)
+        return fail(kBadValue, task->name, "Parameter: options\nRequested Value: " + std::to_string(options));
+    if (task->state != RunState::Idle)
+        return fail(-200960, task->name);
+    if (callback && task->done_callback)
+        return fail(-200950, task->name);
+    task->done_callback = callback;
+    task->done_data = callback ? data : nullptr;
+    return 0;
+}
+
+int32 op_clear(Sim &s, TaskHandle handle)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    retire_task(s, *task);
+    return 0;
+}
+
+}  // namespace daqmxsim

@@ -1,0 +1,50 @@
+// Builds one trace line: `Name(arg, arg, ...) = status`. Strings are quoted
+// with C escapes, task handles are #N for the simulator's own (N counted
+// since start or reset), 0 for null and 0x... otherwise; doubles in their
+// shortest round-trip form; out-arguments as stored after the call.
+#ifndef DAQMXSIM_TRACE_FORMAT_H
+#define DAQMXSIM_TRACE_FORMAT_H
+
+#include "driver_api.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace daqmxsim {
+
+std::string trace_handle(TaskHandle handle, std::uint64_t tasks_made);
+std::string trace_double(double value);
+std::string trace_string(const char *text);  // NULL or the quoted, escaped text
+
+class TraceLine {
+public:
+    TraceLine(const char *function, std::uint64_t tasks_made);
+
+    TraceLine &text(const char *value);
+    // A character buffer of `size` bytes that need not be terminated.
+    TraceLine &text_buffer(const char *buffer, std::size_t size);
+    TraceLine &handle(TaskHandle value);
+    TraceLine &number(double value);
+    TraceLine &integer(long long value);
+    TraceLine &unsigned_integer(unsigned long long value);
+    TraceLine &pointer(const void *value);  // NULL or 0x...
+    TraceLine &function(bool present);      // fn or NULL
+    TraceLine &out_integer(const int32 *value);
+    TraceLine &out_handle(const TaskHandle *value);
+    // The first four of `count` values, ", ..." inside the brackets when
+    // there are more; NULL for a null array.
+    TraceLine &samples(const float64 *values, std::uint64_t count);
+
+    std::string finish(int32 status);
+
+private:
+    void next();
+    std::string line_;
+    std::uint64_t tasks_made_;
+    bool first_ = true;
+};
+
+}  // namespace daqmxsim
+
+#endif

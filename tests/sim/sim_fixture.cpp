@@ -1,0 +1,109 @@
+#include "sim_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+std::string errorText()
+{
+    char text[4096] = {};
+    DAQmxGetExtendedErrorInfo(text, sizeof text);
+    return text;
+}
+
+std::string taskError(const std::string &message, const std::string &task, int32 status)
+{
+    return message + "\n\nTask Name: " + task + "\n\nStatus Code: " + std::to_string(status);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+void SimTest::SetUp()
+{
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
+    ASSERT_EQ(daqmxsim_set_capture(nullptr), 0);
+}
+
+void SimTest::TearDown()
+{
+    daqmxsim_set_trace(nullptr);
+    daqmxsim_set_capture(nullptr);
+    daqmxsim_reset();
+    for (const std::string &file : files_)
+        std::remove(file.c_str());
+}
+
+std::string SimTest::tempPath(const std::string &what)
+{
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + what;
+    for (char &c : name)
+        if (c == '/' || c == '\\')
+            c = '_';
+    const std::string path = ::testing::TempDir() + "daqmxsim_" + name;
+    std::remove(path.c_str());
+    files_.push_back(path);
+    return path;
+}
+
+void SimTest::startTrace()
+{
+    trace_ = tempPath("trace.txt");
+    ASSERT_EQ(daqmxsim_set_trace(trace_.c_str()), 0);
+}
+
+std::vector<std::string> SimTest::traceLines() const { return splitLines(readFile(trace_)); }
+
+std::vector<double> SimTest::outputs() const
+{
+    double levels[4] = {};
+    EXPECT_EQ(daqmxsim_get_outputs(levels), 0);
+    return {levels[0], levels[1], levels[2], levels[3]};
+}
+
+TaskHandle SimTest::makeTask(const char *name, double min, double max)
+{
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask(name, &task), 0);
+    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", min, max, DAQmx_Val_Volts, ""), 0);
+    return task;
+}
+
+TaskHandle SimTest::makeTimedTask(std::uint64_t scans, double rate, const char *name)
+{
+    TaskHandle task = makeTask(name);
+    EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, scans), 0);
+    EXPECT_EQ(DAQmxCfgOutputBuffer(task, static_cast<uInt32>(scans)), 0);
+    return task;
+}
+
+int32 SimTest::write(TaskHandle task, const std::vector<double> &values, int32 *written)
+{
+    return DAQmxWriteAnalogF64(task, static_cast<int32>(values.size() / 4), 0, DAQmx_Val_WaitInfinitely,
+                               DAQmx_Val_GroupByScanNumber, values.data(), written, nullptr);
+}
+
+std::vector<double> ramp(std::uint64_t scans)
+{
+    std::vector<double> values(scans * 4);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = 0.001 * static_cast<double>(i);
+    return values;
+}

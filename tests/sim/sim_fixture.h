@@ -1,0 +1,58 @@
+// What the simulator's tests share: a clean simulator for every test (time
+// scale 0, no trace, capture or rules), temporary files, and tasks set up
+// the way the library sets them up.
+#ifndef DAQMXSIM_TEST_FIXTURE_H
+#define DAQMXSIM_TEST_FIXTURE_H
+
+#include "daqmx_api.h"
+#include "daqmxsim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define CHASSIS DAQMXSIM_CHASSIS
+#define MODULE CHASSIS "Mod1"
+#define ALL_OUTPUTS MODULE "/ao0:3"
+
+inline TaskHandle handleOf(std::uintptr_t value) { return reinterpret_cast<TaskHandle>(value); }
+
+// The calling thread's extended error text.
+std::string errorText();
+// The text the driver writes for `message` with a task's name.
+std::string taskError(const std::string &message, const std::string &task, int32 status);
+
+std::string readFile(const std::string &path);
+std::vector<std::string> splitLines(const std::string &text);
+
+class SimTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A file name of this test's own in the temporary directory.
+    std::string tempPath(const std::string &what);
+    // Trace to a file of this test's own; traceLines() reads it back.
+    void startTrace();
+    std::vector<std::string> traceLines() const;
+    std::vector<double> outputs() const;
+
+    // "task1" (or `name`) with the four outputs, -1 to +1 V.
+    TaskHandle makeTask(const char *name = "task1", double min = -1.0, double max = 1.0);
+    // ... with a finite sample clock of `scans` per channel at `rate`, and
+    // an output buffer of one block.
+    TaskHandle makeTimedTask(std::uint64_t scans, double rate, const char *name = "task1");
+    // Writes interleaved scans without auto-start; returns the status.
+    int32 write(TaskHandle task, const std::vector<double> &values, int32 *written = nullptr);
+
+private:
+    std::vector<std::string> files_;
+    std::string trace_;
+};
+
+// `scans` scans of the four outputs, value 0.001 * (4 * scan + channel).
+std::vector<double> ramp(std::uint64_t scans);
+
+#endif

@@ -1,0 +1,133 @@
+// Tasks: numbers as handles, unique names, invalid handles, null pointers
+// and the per-thread extended error text.
+#include "sim_fixture.h"
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace {
+
+const std::string kInvalidTask = "Task specified is invalid or does not exist.\n\nStatus Code: -200088";
+
+using TasksTest = SimTest;
+
+TEST_F(TasksTest, HandlesAreTaskNumbersAndClearForgetsTheTask)
+{
+    TaskHandle first = nullptr, second = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("a", &first), 0);
+    ASSERT_EQ(DAQmxCreateTask("b", &second), 0);
+    EXPECT_EQ(first, handleOf(1));
+    EXPECT_EQ(second, handleOf(2));
+    EXPECT_EQ(daqmxsim_live_tasks(), 2);
+    EXPECT_EQ(DAQmxClearTask(first), 0);
+    EXPECT_EQ(daqmxsim_live_tasks(), 1);
+    EXPECT_EQ(DAQmxClearTask(first), -200088);
+    EXPECT_EQ(errorText(), kInvalidTask);
+}
+
+TEST_F(TasksTest, NamesAreUniqueAmongLiveTasks)
+{
+    TaskHandle task = nullptr, other = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    EXPECT_EQ(DAQmxCreateTask("task1", &other), -200089);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(errorText(), taskError("Task name specified conflicts with an existing task name.", "task1", -200089));
+    // Names are not case-folded, and a cleared task's name is free again.
+    EXPECT_EQ(DAQmxCreateTask("Task1", &other), 0);
+    ASSERT_EQ(DAQmxClearTask(task), 0);
+    EXPECT_EQ(DAQmxCreateTask("task1", &task), 0);
+    EXPECT_EQ(task, handleOf(3));
+}
+
+TEST_F(TasksTest, UnnamedTasksGetGeneratedNames)
+{
+    TaskHandle a = nullptr, b = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("", &a), 0);
+    ASSERT_EQ(DAQmxCreateTask("", &b), 0);
+    // The name shows in a task's error texts: no channels yet.
+    EXPECT_EQ(DAQmxStartTask(b), -200478);
+    EXPECT_EQ(errorText(), taskError("Specified operation cannot be performed when there are no channels in the task.",
+                                     "_unnamedTask<1>", -200478));
+    TaskHandle clash = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("_unnamedTask<0>", &clash), -200089);
+}
+
+// Every function that takes a handle refuses the ones it did not make,
+// those it cleared and the null handle, with the same text.
+TEST_F(TasksTest, InvalidHandlesAreRefusedByEveryFunction)
+{
+    TaskHandle cleared = makeTask();
+    ASSERT_EQ(DAQmxClearTask(cleared), 0);
+    const double levels[4] = {};
+    int32 written = 5;
+    const std::vector<std::pair<const char *, std::function<int32(TaskHandle)>>> calls = {
+        {"CreateAOVoltageChan",
+         [](TaskHandle h) { return DAQmxCreateAOVoltageChan(h, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, ""); }},
+        {"CfgSampClkTiming",
+         [](TaskHandle h) { return DAQmxCfgSampClkTiming(h, "", 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10); }},
+        {"CfgOutputBuffer", [](TaskHandle h) { return DAQmxCfgOutputBuffer(h, 10); }},
+        {"RegisterDoneEvent", [](TaskHandle h) { return DAQmxRegisterDoneEvent(h, 0, nullptr, nullptr); }},
+        {"WriteAnalogF64",
+         [&](TaskHandle h) {
+             return DAQmxWriteAnalogF64(h, 1, 1, 10.0, DAQmx_Val_GroupByScanNumber, levels, &written, nullptr);
+         }},
+        {"StartTask", DAQmxStartTask},
+        {"WaitUntilTaskDone", [](TaskHandle h) { return DAQmxWaitUntilTaskDone(h, -1); }},
+        {"StopTask", DAQmxStopTask},
+        {"ClearTask", DAQmxClearTask},
+    };
+    for (TaskHandle bad : {handleOf(0), handleOf(77), cleared, handleOf(UINTPTR_MAX)}) {
+        for (const auto &[name, call] : calls) {
+            SCOPED_TRACE(std::string(name) + " with handle " + std::to_string(reinterpret_cast<std::uintptr_t>(bad)));
+            EXPECT_EQ(call(bad), -200088);
+            EXPECT_EQ(errorText(), kInvalidTask);
+        }
+    }
+    EXPECT_EQ(written, 0);
+}
+
+TEST_F(TasksTest, NullPointersAreRefusedNotFollowed)
+{
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask(nullptr, &task), -200604);
+    EXPECT_EQ(DAQmxCreateTask("task1", nullptr), -200604);
+    EXPECT_EQ(daqmxsim_live_tasks(), 0);
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, nullptr, "", -1, 1, DAQmx_Val_Volts, ""), -200604);
+    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, nullptr, -1, 1, DAQmx_Val_Volts, ""), -200604);
+    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, nullptr), -200604);
+    EXPECT_EQ(DAQmxCfgSampClkTiming(task, nullptr, 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), -200604);
+    EXPECT_EQ(DAQmxWriteAnalogF64(task, 1, 1, 10, DAQmx_Val_GroupByScanNumber, nullptr, nullptr, nullptr), -200604);
+    EXPECT_EQ(DAQmxSelfTestDevice(nullptr), -200604);
+    EXPECT_EQ(DAQmxResetDevice(nullptr), -200604);
+    EXPECT_EQ(daqmxsim_get_outputs(nullptr), -1);
+}
+
+TEST_F(TasksTest, ErrorTextIsCopiedTruncatedOrMeasured)
+{
+    EXPECT_EQ(DAQmxStopTask(handleOf(9)), -200088);
+    EXPECT_EQ(DAQmxGetExtendedErrorInfo(nullptr, 0), static_cast<int32>(kInvalidTask.size() + 1));
+    char small[8];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(DAQmxGetExtendedErrorInfo(small, 5), 0);
+    EXPECT_STREQ(small, "Task");
+    EXPECT_EQ(small[5], 'x');
+    // A call that succeeds leaves the last failure's text in place.
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    EXPECT_EQ(errorText(), kInvalidTask);
+}
+
+TEST_F(TasksTest, ErrorTextIsKeptPerThread)
+{
+    EXPECT_EQ(DAQmxStopTask(handleOf(9)), -200088);
+    std::string other;
+    std::thread([&] {
+        other = errorText();
+        EXPECT_EQ(DAQmxSelfTestDevice("Dev9"), -200220);
+    }).join();
+    EXPECT_EQ(other, "");
+    EXPECT_EQ(errorText(), kInvalidTask);
+}
+
+}  // namespace
