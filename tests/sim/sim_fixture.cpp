@@ -104,6 +104,6 @@ std::vector<double> ramp(std::uint64_t scans)
 {
     std::vector<double> values(scans * 4);
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = 0.001 * static_cast<double>(i);
+        values[i] = 1e-4 * static_cast<double>(i);
     return values;
 }

@@ -52,7 +52,8 @@ private:
     std::string trace_;
 };
 
-// `scans` scans of the four outputs, value 0.001 * (4 * scan + channel).
+// `scans` scans of the four outputs, value 1e-4 * (4 * scan + channel):
+// within +-1 V up to 2500 scans.
 std::vector<double> ramp(std::uint64_t scans);
 
 #endif

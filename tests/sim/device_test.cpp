@@ -1,0 +1,103 @@
+// The chassis: self-test and reset by device name, and the simulator's own
+// reset of everything.
+#include "sim_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::atomic<int> done_calls{0};
+
+int32 DAQMX_CALLBACK countDone(TaskHandle, int32, void *)
+{
+    ++done_calls;
+    return 0;
+}
+
+using DeviceTest = SimTest;
+
+TEST_F(DeviceTest, OnlyTheChassisNamePassesSelfTestAndReset)
+{
+    struct Case {
+        const char *name;
+        int32 status;
+    };
+    const Case cases[] = {{CHASSIS, 0}, {"CDAQ1", 0}, {"cDAQ2", -200220}, {MODULE, -200220}, {"", -200220}};
+    for (const auto &call : {DAQmxSelfTestDevice, DAQmxResetDevice}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(call(c.name), c.status);
+            if (c.status != 0) {
+                EXPECT_EQ(errorText(), std::string("Device identifier is invalid.\nDevice Specified: ") + c.name +
+                                           "\n\nStatus Code: -200220");
+            }
+        }
+    }
+}
+
+TEST_F(DeviceTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
+    done_calls = 0;
+    TaskHandle task = makeTimedTask(10, 10);
+    ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, countDone, nullptr), 0);
+    const double levels[4] = {0.3, 0.3, 0.3, 0.3};
+    TaskHandle levels_task = makeTask("levels");
+    ASSERT_EQ(DAQmxWriteAnalogF64(levels_task, 1, 1, 10, 1, levels, nullptr, nullptr), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+
+    int32 waited = 1;
+    std::string text;
+    std::thread waiter([&] {
+        waited = DAQmxWaitUntilTaskDone(task, -1);
+        text = errorText();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(DAQmxResetDevice(CHASSIS), 0);
+    waiter.join();
+    EXPECT_EQ(waited, -88709);
+    EXPECT_EQ(text, taskError("The task was aborted because its device was reset.", "task1", -88709));
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(outputs(), (std::vector<double>{0, 0, 0, 0}));
+    // The tasks are still there and idle; the module is free again.
+    EXPECT_EQ(daqmxsim_live_tasks(), 2);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    EXPECT_EQ(DAQmxWriteAnalogF64(levels_task, 1, 1, 10, 1, levels, nullptr, nullptr), 0);
+    EXPECT_EQ(DAQmxClearTask(task), 0);
+    EXPECT_EQ(DAQmxClearTask(levels_task), 0);
+}
+
+TEST_F(DeviceTest, SimulatorResetForgetsTasksCountsAndRulesButKeepsTheTimeScale)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
+    done_calls = 0;
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice#2=-200020"), 0);
+    ASSERT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    TaskHandle task = makeTimedTask(10, 10);
+    ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, countDone, nullptr), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    int32 waited = 1;
+    std::thread waiter([&] { waited = DAQmxWaitUntilTaskDone(task, -1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    waiter.join();
+    EXPECT_EQ(waited, -200088);
+    EXPECT_EQ(daqmxsim_live_tasks(), 0);
+    EXPECT_EQ(done_calls, 0);
+    EXPECT_EQ(outputs(), (std::vector<double>{0, 0, 0, 0}));
+    // The rule is gone (the second self-test passes), numbering restarts,
+    // and a generation still takes a thousand times its length.
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    TaskHandle again = makeTimedTask(10, 10);
+    EXPECT_EQ(again, handleOf(1));
+    ASSERT_EQ(write(again, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(again), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(again, 0.05), -200560);
+}
+
+}  // namespace
