@@ -41,10 +41,29 @@ endfunction()
 
 # daqmxsim.dll stands in for nicaiu.dll: on 32-bit the driver's functions are
 # stdcall, exported without their @N suffix, as the driver exports them.
+# ld's import library then lacks the decorated names that stdcall callers
+# (the simulator's own tests) link against; a second one made by dlltool
+# maps them onto the plain exports.
 function(aoquad_windows_simulator target)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    target_link_options(${target} PRIVATE -Wl,--kill-at)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    return()
   endif()
+  target_link_options(${target} PRIVATE -Wl,--kill-at)
+  if(NOT CMAKE_DLLTOOL)
+    message(FATAL_ERROR "dlltool is needed for the simulator's stdcall import library")
+  endif()
+  set(def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
+  set(implib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/lib${target}-stdcall.a)
+  if(NOT EXISTS ${implib} OR ${def} IS_NEWER_THAN ${implib})
+    execute_process(
+      COMMAND ${CMAKE_DLLTOOL} --def ${def} --kill-at --output-lib ${implib}
+      RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "dlltool could not make ${implib} from ${def}")
+    endif()
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def})
+  target_link_libraries(${target} INTERFACE ${implib})
 endfunction()
 
 function(aoquad_windows_finish)
