@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Cross-builds the 32-bit and 64-bit Windows DLLs with MinGW-w64 against the
+# simulated chassis and runs the whole test suite under wine (ctest runs each
+# test program through the toolchain's wine runner). Installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+jobs=$(nproc)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+# wine32 needs the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+  need_update=1
+fi
+packages=(cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
+          wine wine64 wine32:i386)
+missing=()
+for p in "${packages[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
+  apt-get update
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get install -y "${missing[@]}" </dev/null
+fi
+
+for bits in 32 64; do
+  dir=build-win$bits
+  echo "=== Windows $bits-bit: build and tests under wine"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw$bits.cmake \
+    -DAOQUAD_DRIVER=simulated -DAOQUAD_WERROR=ON -DAOQUAD_BUILD_BENCH=OFF
+  cmake --build "$dir"
+  status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || status=$?
+  # Wine's server outlives the last program by a few seconds; end it now.
+  WINEPREFIX="$PWD/$dir/wineprefix" wineserver -k 2>/dev/null || true
+  [ "$status" -eq 0 ] || exit "$status"
+done
