@@ -55,6 +55,7 @@ function(aoquad_windows_simulator target)
   set(def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
   set(implib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/lib${target}-stdcall.a)
   if(NOT EXISTS ${implib} OR ${def} IS_NEWER_THAN ${implib})
+    file(MAKE_DIRECTORY ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY})
     execute_process(
       COMMAND ${CMAKE_DLLTOOL} --def ${def} --kill-at --output-lib ${implib}
       RESULT_VARIABLE result)
