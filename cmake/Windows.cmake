@@ -6,6 +6,12 @@ if(CMAKE_VERSION VERSION_LESS 3.19)
 endif()
 enable_language(RC)
 
+# libgcc, libstdc++ and winpthread linked in, so that the DLLs and programs
+# need nothing but Windows's own DLLs on a lab PC, however they were built.
+if(MINGW)
+  add_link_options(-static)
+endif()
+
 # aoquad.dll and daqmxsim.dll, as hosts load them by name: no "lib" prefix.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 set(CMAKE_SHARED_MODULE_PREFIX "")
