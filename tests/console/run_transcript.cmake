@@ -4,7 +4,8 @@
 #
 #   cmake -DPROGRAM=<aoquad-run> [-DEMULATOR=<runner>] -DROUTINE=<name>
 #         -DINPUT=<text file or empty> -DEXPECTED=<file> [-DEXPECTED_TRACE=<file>]
-#         [-DEXPECTED_EXIT=<code>] -DWORK=<folder> -P run_transcript.cmake
+#         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>] -DWORK=<folder>
+#         -P run_transcript.cmake
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -48,5 +49,23 @@ if(EXPECTED_TRACE)
   file(READ "${EXPECTED_TRACE}" expected_trace)
   if(NOT got_trace STREQUAL expected_trace)
     message(FATAL_ERROR "driver trace differs from ${EXPECTED_TRACE}:\n--- got\n${got_trace}\n--- expected\n${expected_trace}")
+  endif()
+endif()
+if(TRACE_LINES)
+  # Only how many trace lines start with a prefix: for signals whose values
+  # depend on the platform's last bit of sin().
+  string(REGEX MATCH "^(.*)=([0-9]+)$" _ "${TRACE_LINES}")
+  set(prefix "${CMAKE_MATCH_1}")
+  set(count "${CMAKE_MATCH_2}")
+  file(STRINGS "${trace}" lines)
+  set(found 0)
+  foreach(line IN LISTS lines)
+    string(FIND "${line}" "${prefix}" at)
+    if(at EQUAL 0)
+      math(EXPR found "${found} + 1")
+    endif()
+  endforeach()
+  if(NOT found EQUAL count)
+    message(FATAL_ERROR "${found} trace lines start with '${prefix}', expected ${count}")
   endif()
 endif()

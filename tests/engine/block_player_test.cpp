@@ -373,19 +373,21 @@ namespace {
 // In a child limited to 1 GiB of address space, the interleaved buffer of a
 // 3.2 GB signal cannot be allocated: a clear line and the epilogue's read,
 // not a crash. The channel arrays are never read on that path.
+void playWithOneGibibyteOfAddressSpace()
+{
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
+    setrlimit(RLIMIT_AS, &limit);
+    const double tiny[1] = {0.0};
+    std::freopen("/dev/null", "r", stdin);
+    const int32 result = aoquad_play_4ch(tiny, tiny, tiny, tiny, 100000000, 10.0, 10);
+    std::fflush(stdout);
+    _exit(result == 1 ? 42 : 1);
+}
+
 TEST(BlockPlayerMemory, ABufferThatCannotBeAllocatedIsReported)
 {
-    EXPECT_EXIT(
-        {
-            const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
-            setrlimit(RLIMIT_AS, &limit);
-            const double tiny[1] = {0.0};
-            std::freopen("/dev/null", "r", stdin);
-            const int32 result = aoquad_play_4ch(tiny, tiny, tiny, tiny, 100000000, 10.0, 10);
-            std::fflush(stdout);
-            _exit(result == 1 ? 42 : 1);
-        },
-        ::testing::ExitedWithCode(42), "");
+    EXPECT_EXIT(playWithOneGibibyteOfAddressSpace(), ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace
