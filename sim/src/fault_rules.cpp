@@ -10,11 +10,11 @@ namespace {
 template <class Int>
 bool parse_int(std::string_view s, Int &value)
 {
-    if (s.empty())
-        return false;
-    if (s.front() == '+')
+    // from_chars takes a '-' but no '+'; one sign at most.
+    const bool plus = !s.empty() && s.front() == '+';
+    if (plus)
         s.remove_prefix(1);
-    if (s.empty() || s.front() == '+')
+    if (s.empty() || s.front() == '+' || (plus && s.front() == '-'))
         return false;
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     return error == std::errc() && end == s.data() + s.size();

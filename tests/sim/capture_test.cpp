@@ -1,0 +1,178 @@
+// The WAV capture: what the outputs generated under the sample clock, bit
+// for bit, readable after every generation, even when the host dies.
+#include "sim_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Wav {
+    std::uint32_t riff_size = 0;
+    std::uint16_t format = 0, channels = 0, block_align = 0, bits = 0;
+    std::uint32_t rate = 0, byte_rate = 0;
+    std::uint32_t fact_frames = 0;
+    std::string data;
+    std::size_t file_size = 0;
+};
+
+std::uint32_t le(const std::string &s, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(s.at(at + i));
+    return v;
+}
+
+// Reads the file chunk by chunk, as a WAV reader does.
+Wav readWav(const std::string &path)
+{
+    const std::string file = readFile(path);
+    Wav wav;
+    wav.file_size = file.size();
+    EXPECT_GE(file.size(), 12u);
+    if (file.size() < 12 || file.compare(0, 4, "RIFF") != 0 || file.compare(8, 4, "WAVE") != 0) {
+        ADD_FAILURE() << path << " is no RIFF WAVE file";
+        return wav;
+    }
+    wav.riff_size = le(file, 4, 4);
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::string id = file.substr(at, 4);
+        const std::uint32_t size = le(file, at + 4, 4);
+        const std::size_t body = at + 8;
+        if (id == "fmt ") {
+            wav.format = static_cast<std::uint16_t>(le(file, body, 2));
+            wav.channels = static_cast<std::uint16_t>(le(file, body + 2, 2));
+            wav.rate = le(file, body + 4, 4);
+            wav.byte_rate = le(file, body + 8, 4);
+            wav.block_align = static_cast<std::uint16_t>(le(file, body + 12, 2));
+            wav.bits = static_cast<std::uint16_t>(le(file, body + 14, 2));
+        } else if (id == "fact") {
+            wav.fact_frames = le(file, body, 4);
+        } else if (id == "data") {
+            wav.data = file.substr(body, size);
+        }
+        at = body + size + (size & 1);
+    }
+    return wav;
+}
+
+void expectHeader(const Wav &wav, std::uint32_t rate, std::size_t frames)
+{
+    EXPECT_EQ(wav.format, 3);  // IEEE float
+    EXPECT_EQ(wav.channels, 4);
+    EXPECT_EQ(wav.bits, 64);
+    EXPECT_EQ(wav.block_align, 32);
+    EXPECT_EQ(wav.rate, rate);
+    EXPECT_EQ(wav.byte_rate, rate * 32);
+    EXPECT_EQ(wav.fact_frames, frames);
+    EXPECT_EQ(wav.data.size(), frames * 32);
+    EXPECT_EQ(wav.riff_size + 8, wav.file_size);
+}
+
+// Frames as bytes, to compare bit for bit (NaN-free, but -0 counts).
+std::string frameBytes(const std::vector<double> &frames)
+{
+    return std::string(reinterpret_cast<const char *>(frames.data()), frames.size() * sizeof(double));
+}
+
+using CaptureTest = SimTest;
+
+TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
+{
+    const std::string path = tempPath("capture.wav");
+    // Levels from a software-timed write: not captured, but held by the
+    // outputs outside the timed task.
+    TaskHandle levels = makeTask("levels");
+    const double held[4] = {0.5, 0.6, 0.7, 0.8};
+    ASSERT_EQ(DAQmxWriteAnalogF64(levels, 1, 1, 10, 1, held, nullptr, nullptr), 0);
+    ASSERT_EQ(DAQmxClearTask(levels), 0);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+
+    TaskHandle task = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, MODULE "/ao3, " MODULE "/ao1", "", -1, 1, DAQmx_Val_Volts, ""), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 8), 0);
+    // Five scans for a generation of eight: it regenerates the first three.
+    const std::vector<double> first = {0.1, -0.1, -0.0, 5e-324, 1.0, -1.0, 0.25, 1.0 / 3, -0.75, 0.125};
+    const std::vector<double> second = {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2, 0.1, 0.0, -0.1, -0.2, -0.3, -0.4, -0.5, -0.6};
+    std::vector<double> expected;
+    for (const std::vector<double> *block : {&first, &second}) {
+        const std::size_t rows = block->size() / 2;
+        ASSERT_EQ(DAQmxWriteAnalogF64(task, static_cast<int32>(rows), 0, -1, 1, block->data(), nullptr, nullptr), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        ASSERT_EQ(DAQmxStopTask(task), 0);
+        for (std::size_t i = 0; i < 8; ++i)
+            expected.insert(expected.end(), {0.5, (*block)[2 * (i % rows) + 1], 0.7, (*block)[2 * (i % rows)]});
+        // Valid after every generation, not only at the end.
+        const Wav wav = readWav(path);
+        expectHeader(wav, 1000, expected.size() / 4);
+        EXPECT_EQ(wav.data, frameBytes(expected));
+    }
+}
+
+TEST_F(CaptureTest, AnotherRateContinuesInANumberedFile)
+{
+    const std::string path = tempPath("rates.wav");
+    const std::string second_path = tempPath("rates-2.wav");
+    tempPath("rates-3.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTask();
+    const std::vector<double> block = ramp(4);
+    for (double rate : {1000.0, 1000.0, 2.5}) {
+        ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 4), 0);
+        ASSERT_EQ(write(task, block), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        ASSERT_EQ(DAQmxStopTask(task), 0);
+    }
+    const Wav at_1000 = readWav(path);
+    expectHeader(at_1000, 1000, 8);
+    EXPECT_EQ(at_1000.data, frameBytes(block) + frameBytes(block));
+    const Wav rounded = readWav(second_path);
+    expectHeader(rounded, 3, 4);  // whole hertz, rounded
+    EXPECT_EQ(rounded.data, frameBytes(block));
+    // A new capture starts over with the plain name.
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(write(task, block), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    expectHeader(readWav(path), 3, 4);
+}
+
+TEST_F(CaptureTest, AFailedGenerationLeavesWhatItGenerated)
+{
+    const std::string path = tempPath("failed.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_fail("done#1=-200018"), 0);
+    TaskHandle task = makeTimedTask(10, 100);
+    const std::vector<double> block = ramp(10);
+    ASSERT_EQ(write(task, block), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), -200018);
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100, 5);
+    EXPECT_EQ(wav.data, frameBytes(std::vector<double>(block.begin(), block.begin() + 20)));
+}
+
+TEST_F(CaptureTest, UnwritablePathIsRefused)
+{
+    EXPECT_EQ(daqmxsim_set_capture((tempPath("no-such-dir") + "/capture.wav").c_str()), -1);
+    EXPECT_EQ(daqmxsim_set_trace((tempPath("no-such-dir") + "/trace.txt").c_str()), -1);
+}
+
+TEST_F(CaptureTest, AHostThatDiesLeavesAReadableFile)
+{
+    const std::string path = tempPath("child.wav");
+    const std::string command = std::string("\"") + CAPTURE_CHILD + "\" \"" + path + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<double> expected(4 * 25);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = -0.5 + 0.01 * static_cast<double>(i);
+    const Wav wav = readWav(path);
+    expectHeader(wav, 1000, 25);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
+}  // namespace
