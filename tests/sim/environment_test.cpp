@@ -18,8 +18,8 @@ void setVariable(const char *name, const char *value)
 
 TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
 {
-    const std::string trace = ::testing::TempDir() + "daqmxsim_environment_trace.txt";
-    const std::string capture = ::testing::TempDir() + "daqmxsim_environment_capture.wav";
+    const std::string trace = tempFile("environment_trace.txt");
+    const std::string capture = tempFile("environment_capture.wav");
     std::remove(trace.c_str());
     std::remove(capture.c_str());
     setVariable("DAQMXSIM_TIME_SCALE", "fast");

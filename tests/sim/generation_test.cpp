@@ -133,6 +133,9 @@ TEST_F(GenerationTest, ClearInsideTheCallbackEndsTheOtherThreadsWait)
 {
     startTrace();
     ASSERT_EQ(daqmxsim_set_fail("done#1=-200018"), 0);
+    // Long enough (0.1 s) for this thread to be waiting when the callback
+    // clears the task; later, the handle would simply be invalid already.
+    ASSERT_EQ(daqmxsim_set_time_scale(0.2), 0);
     DoneLog log;
     log.clear = true;
     log.sleep_ms = 20;

@@ -1,7 +1,9 @@
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 std::string errorText()
@@ -33,6 +35,16 @@ std::vector<std::string> splitLines(const std::string &text)
     return lines;
 }
 
+std::string tempFile(const std::string &name)
+{
+    static const std::string token = [] {
+        std::random_device device;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return std::to_string(device()) + "-" + std::to_string(static_cast<unsigned long long>(now) % 1000000007u);
+    }();
+    return ::testing::TempDir() + "daqmxsim_" + token + "_" + name;
+}
+
 void SimTest::SetUp()
 {
     ASSERT_EQ(daqmxsim_reset(), 0);
@@ -57,7 +69,7 @@ std::string SimTest::tempPath(const std::string &what)
     for (char &c : name)
         if (c == '/' || c == '\\')
             c = '_';
-    const std::string path = ::testing::TempDir() + "daqmxsim_" + name;
+    const std::string path = tempFile(name);
     std::remove(path.c_str());
     files_.push_back(path);
     return path;

@@ -25,6 +25,9 @@ std::string errorText();
 std::string taskError(const std::string &message, const std::string &task, int32 status);
 
 std::string readFile(const std::string &path);
+// `name` in the temporary directory, made unique to this process, so that
+// builds whose tests run at the same time do not share files.
+std::string tempFile(const std::string &name);
 std::vector<std::string> splitLines(const std::string &text);
 
 class SimTest : public ::testing::Test {
