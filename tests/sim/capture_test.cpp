@@ -165,7 +165,11 @@ TEST_F(CaptureTest, UnwritablePathIsRefused)
 TEST_F(CaptureTest, AHostThatDiesLeavesAReadableFile)
 {
     const std::string path = tempPath("child.wav");
-    const std::string command = std::string("\"") + CAPTURE_CHILD + "\" \"" + path + "\"";
+    std::string command = std::string("\"") + CAPTURE_CHILD + "\" \"" + path + "\"";
+#if defined(_WIN32)
+    // cmd /c strips the first and the last quote of a command that has more.
+    command = "\"" + command + "\"";
+#endif
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::vector<double> expected(4 * 25);
     for (std::size_t i = 0; i < expected.size(); ++i)
