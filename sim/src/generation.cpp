@@ -43,7 +43,7 @@ Plan plan(const Generation &g, const Task &task)
     }
     if (g.continuous)
         return {false, 0, 0};
-    return {true, g.scans, g.seconds};
+    return {true, g.scans, static_cast<double>(g.scans) / g.rate * g.scale};
 }
 
 std::uint64_t scans_until_now(const Generation &g, const Task &task)
@@ -63,10 +63,14 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
     g.ended = true;
     if (scans == 0 || task.fill == 0)
         return;
-    s.capture.append(g.rate, scans, {task.buffer.data(), task.fill, &task.outputs, s.outputs});
-    const double *last = task.buffer.data() + ((scans - 1) % task.fill) * task.outputs.size();
-    for (std::size_t c = 0; c < task.outputs.size(); ++c)
-        s.outputs[task.outputs[c]] = last[c];
+    const std::size_t nch = task.channels.size();
+    int outputs[chassis::kOutputs];
+    for (std::size_t c = 0; c < nch; ++c)
+        outputs[c] = task.channels[c].output;
+    s.capture.append(g.rate, scans, {task.buffer.data(), task.fill, outputs, nch, s.outputs});
+    const double *last = task.buffer.data() + ((scans - 1) % task.fill) * nch;
+    for (std::size_t c = 0; c < nch; ++c)
+        s.outputs[outputs[c]] = last[c];
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g)
@@ -91,6 +95,7 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
                       ")");
     const DAQmxDoneEventCallbackPtr callback = task.done_callback;
     void *const data = task.done_data;
+    g.callback_thread = std::this_thread::get_id();
     held.unlock();
     // A done callback that fetches the error text on this thread gets the
     // generation's.
@@ -127,20 +132,19 @@ void run(std::shared_ptr<Task> task, std::shared_ptr<Generation> generation)
 
 void start_generation(Sim &s, const std::shared_ptr<Task> &task)
 {
+    const std::uint64_t number = s.generations + 1;
     auto g = std::make_shared<Generation>();
-    g->number = s.generations + 1;
     g->rate = task->rate;
     g->continuous = task->mode == DAQmx_Val_ContSamps;
     g->scans = task->samps_per_chan;
     g->scale = s.settings.time_scale();
-    g->seconds = static_cast<double>(g->scans) / g->rate * g->scale;
-    if (const FaultRule *rule = s.faults.match(Fn::Done, g->number)) {
+    if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;
         g->injected_text = injected_text(*rule, task->name);
     }
     g->start = Clock::now();
     std::thread(run, task, g).detach();
-    s.generations = g->number;
+    s.generations = number;
     task->generation = std::move(g);
 }
 

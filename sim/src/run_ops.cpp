@@ -8,6 +8,7 @@
 #include <chrono>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace daqmxsim {
 namespace {
@@ -147,6 +148,10 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
     const std::shared_ptr<Generation> g = task->generation;
     if (!task->timed || !g || task->state == RunState::Idle)
         return 0;
+    // The done callback's own wait would never end: its waiters are
+    // released when it returns. It gets the generation's status at once.
+    if (!g->released && g->callback_thread == std::this_thread::get_id())
+        return g->status;
     const auto released = [&g] { return g->released; };
     if (timeout < 0 || timeout > kForeverSeconds)
         s.changed.wait(held, released);

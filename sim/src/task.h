@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace daqmxsim {
@@ -23,13 +24,11 @@ using Clock = std::chrono::steady_clock;
 enum class RunState { Idle, Running, Done };
 
 struct Generation {
-    std::uint64_t number = 0;  // counted since start or reset, for done#N rules
     double rate = 0;
     bool continuous = false;
     std::uint64_t scans = 0;          // planned length of a finite generation
     Clock::time_point start;
-    double seconds = 0;               // scaled duration of the planned length
-    double scale = 1;
+    double scale = 1;                 // the time scale it started with
     // Set by a done#N rule: a negative status ends the generation early.
     std::int32_t injected = 0;
     std::string injected_text;
@@ -39,6 +38,7 @@ struct Generation {
     bool released = false;   // waiters may return
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
+    std::thread::id callback_thread;  // while the done callback runs
 };
 
 struct Channel {
@@ -51,11 +51,9 @@ struct Task {
     std::uint64_t number = 0;
     std::string name;
     std::vector<Channel> channels;
-    std::vector<int> outputs;  // channels[i].output, as the capture wants it
 
     bool timed = false;  // a sample clock is configured
     double rate = 0;
-    std::int32_t edge = DAQmx_Val_Rising;
     std::int32_t mode = DAQmx_Val_FiniteSamps;
     std::uint64_t samps_per_chan = 0;
     bool buffer_configured = false;

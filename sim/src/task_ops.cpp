@@ -56,7 +56,9 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char
     const chassis::ResolvedChannels resolved = chassis::resolve_channels(list);
     if (resolved.status != 0)
         return fail(resolved.status, task->name, resolved.details);
-    std::vector<int> outputs = task->outputs;
+    std::vector<int> outputs;
+    for (const Channel &channel : task->channels)
+        outputs.push_back(channel.output);
     for (int output : resolved.outputs) {
         if (std::find(outputs.begin(), outputs.end(), output) != outputs.end())
             return fail(-200489, task->name, "Channel Name: " + chassis::channel_name(output));
@@ -74,7 +76,6 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char
                         "\nChannel Name: " + chassis::channel_name(first));
     for (int output : resolved.outputs)
         task->channels.push_back({output, min, max});
-    task->outputs = std::move(outputs);
     task->fill = 0;  // scans of the old width mean nothing now
     return 0;
 }
@@ -102,8 +103,8 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
     if (mode != DAQmx_Val_FiniteSamps && mode != DAQmx_Val_ContSamps)
         return bad_value(*task, "SampQuant.SampMode", std::to_string(mode));
     task->timed = true;
+    // The active edge changes nothing in a simulation: checked, not kept.
     task->rate = rate;
-    task->edge = edge;
     task->mode = mode;
     task->samps_per_chan = samps_per_chan;
     task->fill = 0;

@@ -105,7 +105,7 @@ void WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
 {
     if (!file_ || scans == 0 || source.rows == 0)
         return;
-    const std::size_t nch = source.outputs->size();
+    const std::size_t nch = source.channels;
     double chunk[kChunkFrames * kChannels];
     for (std::uint64_t scan = 0; scan < scans;) {
         if (rate_ != 0 && (rate_ != rate || (frames_ + 1) * kFrameBytes > kMaxDataBytes)) {
@@ -129,7 +129,7 @@ void WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
             std::memcpy(frame, source.levels, kFrameBytes);
             const double *row = source.buffer + ((scan + i) % source.rows) * nch;
             for (std::size_t c = 0; c < nch; ++c)
-                std::memcpy(frame + (*source.outputs)[c], row + c, sizeof(double));
+                std::memcpy(frame + source.outputs[c], row + c, sizeof(double));
         }
         if (std::fwrite(chunk, kFrameBytes, n, file_) != n)
             return give_up("a write failed");

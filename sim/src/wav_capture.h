@@ -8,10 +8,10 @@
 #ifndef DAQMXSIM_WAV_CAPTURE_H
 #define DAQMXSIM_WAV_CAPTURE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace daqmxsim {
 
@@ -20,8 +20,9 @@ namespace daqmxsim {
 struct CaptureSource {
     const double *buffer;
     std::uint64_t rows;
-    const std::vector<int> *outputs;  // the output of each task channel
-    const double *levels;             // the four outputs' levels before the generation
+    const int *outputs;     // the output of each task channel
+    std::size_t channels;   // ... of which there are this many
+    const double *levels;   // the four outputs' levels before the generation
 };
 
 class WavCapture {

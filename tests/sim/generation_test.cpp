@@ -26,6 +26,8 @@ struct DoneLog {
     std::vector<double> outputs;
     int32 clear_status = 1;
     bool clear = false;          // clear the task from inside the callback
+    int32 wait_status = 1;
+    bool wait = false;           // wait on the task from inside the callback
     int sleep_ms = 0;            // then take this long before returning
     std::atomic<bool> returned{false};
 };
@@ -44,6 +46,8 @@ int32 DAQMX_CALLBACK recordDone(TaskHandle task, int32 status, void *data)
     double levels[4] = {};
     daqmxsim_get_outputs(levels);
     log->outputs.assign(levels, levels + 4);
+    if (log->wait)
+        log->wait_status = DAQmxWaitUntilTaskDone(task, -1);
     if (log->clear)
         log->clear_status = DAQmxClearTask(task);
     std::this_thread::sleep_for(milliseconds(log->sleep_ms));
@@ -85,6 +89,7 @@ TEST_F(GenerationTest, DoneCallbackRunsOnItsOwnThreadBeforeTheWaiterWakes)
     startTrace();
     DoneLog log;
     log.sleep_ms = 50;
+    log.wait = true;
     TaskHandle task = makeTimedTask(10, 10);
     ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, recordDone, &log), 0);
     const std::vector<double> block = ramp(10);
@@ -98,12 +103,14 @@ TEST_F(GenerationTest, DoneCallbackRunsOnItsOwnThreadBeforeTheWaiterWakes)
     EXPECT_EQ(log.task, task);
     EXPECT_EQ(log.status, 0);
     EXPECT_EQ(log.data, &log);
+    // Waiting on its own task from inside the callback does not hang.
+    EXPECT_EQ(log.wait_status, 0);
     // The outputs already hold the last scan when the event fires.
     EXPECT_EQ(log.outputs, scan(block, 9));
     const std::vector<std::string> lines = traceLines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{"DAQmxStartTask(#1) = 0", "done(#1, 0)",
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
+              (std::vector<std::string>{"DAQmxStartTask(#1) = 0", "done(#1, 0)", "DAQmxWaitUntilTaskDone(#1, -1) = 0",
                                         "DAQmxWaitUntilTaskDone(#1, -1) = 0"}));
 }
 
