@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -31,20 +32,40 @@ void WriteThroughLibraryAgainstDirect(benchmark::State &state)
     double levels[4] = {0.1, 0.1, 0.1, 0.1};
     constexpr int kBatch = 10000;
     double libraryTime = 0, directTime = 0;
+    // The fastest batch of each kind: interruptions only ever add time.
+    double libraryBest = 1e9, directBest = 1e9;
     int failures = 0;
-    for (auto _ : state) {
-        // Alternate batches so both see the same machine state.
-        auto start = std::chrono::steady_clock::now();
+    auto direct = [&] {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBatch; ++i)
             failures += DAQmxWriteAnalogF64(task, 1, 1, 10.0, DAQmx_Val_GroupByScanNumber, levels,
                                             nullptr, nullptr) < 0;
-        directTime += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        start = std::chrono::steady_clock::now();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto library = [&] {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kBatch; ++i)
             failures += aoquad_play_4ch_ptp(task, levels);
-        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool libraryFirst = false;
+    for (auto _ : state) {
+        // Batches side by side, in alternating order, so that both see the
+        // same state of the machine.
+        double t, d;
+        if (libraryFirst) {
+            t = library();
+            d = direct();
+        } else {
+            d = direct();
+            t = library();
+        }
+        libraryFirst = !libraryFirst;
         libraryTime += t;
-        state.SetIterationTime(t / kBatch);
+        directTime += d;
+        libraryBest = std::min(libraryBest, t);
+        directBest = std::min(directBest, d);
+        state.SetIterationTime(t);
     }
     if (failures != 0)
         state.SkipWithError("a write failed");
@@ -52,9 +73,11 @@ void WriteThroughLibraryAgainstDirect(benchmark::State &state)
     state.counters["library_ns"] = 1e9 * libraryTime / writes;
     state.counters["direct_ns"] = 1e9 * directTime / writes;
     state.counters["ratio"] = libraryTime / directTime;
+    state.counters["best_ratio"] = libraryBest / directBest;
     aoquad_play_4ch_stop_ptp(task);
 }
-BENCHMARK(WriteThroughLibraryAgainstDirect)->UseManualTime()->Unit(benchmark::kNanosecond);
+// Each iteration is a batch of kBatch writes of each kind.
+BENCHMARK(WriteThroughLibraryAgainstDirect)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

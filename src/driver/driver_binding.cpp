@@ -20,8 +20,6 @@
 namespace aoquad::driver {
 namespace {
 
-const Binding &processBinding();
-
 // --- Stand-ins for a driver that could not be loaded. --------------------
 
 int32 DAQMX_CALL missingSelfTestDevice(const char *) { return kStatusDriverUnavailable; }
@@ -207,6 +205,8 @@ constexpr char kSeparator = '/';
 
 #endif
 
+}  // namespace
+
 const Binding &processBinding()
 {
     // Built at the first driver call, never at load time.
@@ -219,10 +219,9 @@ const Binding &processBinding()
             fail(b, "The driver library cannot be located: %s%s", path, "");
         return b;
     }();
+    loadedApi().store(&binding.api, std::memory_order_release);
     return binding;
 }
-
-}  // namespace
 
 bool defaultDriverPath(char *path, std::size_t size)
 {
@@ -280,7 +279,5 @@ void loadBinding(const char *path, Binding &out)
     out.loaded = true;
     out.error[0] = '\0';
 }
-
-const Api &api() { return processBinding().api; }
 
 }  // namespace aoquad::driver

@@ -5,6 +5,7 @@
 
 #include "daqmx_api.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace aoquad::driver {
@@ -29,11 +30,28 @@ struct Binding {
     char error[768];  // why loading failed, empty when loaded
 };
 
-// The process-wide binding, loaded at the first call: the real driver or
-// the simulated chassis, as chosen at build time. When loading failed its
-// table holds stand-ins that return kStatusDriverUnavailable and whose
-// DAQmxGetExtendedErrorInfo gives the reason.
-const Api &api();
+// The process-wide binding, loaded at the first call.
+[[gnu::cold]] const Binding &processBinding();
+
+// The process-wide binding's table once processBinding() has loaded it, else
+// null. Constant-initialised, so reading it needs no guard.
+inline std::atomic<const Api *> &loadedApi()
+{
+    static std::atomic<const Api *> table{nullptr};
+    return table;
+}
+
+// The process-wide binding's table, loaded at the first call: the real
+// driver or the simulated chassis, as chosen at build time. When loading
+// failed it holds stand-ins that return kStatusDriverUnavailable and whose
+// DAQmxGetExtendedErrorInfo gives the reason. Inline and without a guard,
+// because every driver call of the library goes through it, and hosts call
+// the single-point write in tight loops.
+inline const Api &api()
+{
+    const Api *table = loadedApi().load(std::memory_order_acquire);
+    return table != nullptr ? *table : processBinding().api;
+}
 
 // Loads the thirteen functions from the library at `path`, all or nothing.
 // On failure `out.loaded` is false, `out.error` says which library or

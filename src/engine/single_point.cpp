@@ -58,6 +58,20 @@ int32 openOnChassis(const driver::Api &api, TaskHandle &task, const float64 *lev
     return status;
 }
 
+// Kept out of line so that the write's own path stays short: hosts call it
+// in tight loops.
+[[gnu::cold, gnu::noinline]] int32 failWrite(int32 status, TaskHandle task)
+{
+    runErrorEpilogue(driver::api(), status, task);
+    return 1;
+}
+
+[[gnu::cold, gnu::noinline]] int32 refuseNullLevels()
+{
+    refuseArgument("Invalid argument: levels array is NULL");
+    return 1;
+}
+
 }  // namespace
 }  // namespace aoquad::engine
 
@@ -68,7 +82,7 @@ extern "C" {
 TaskHandle aoquad_play_4ch_init_ptp(float64, const float64 *levels)
 {
     if (levels == nullptr) {
-        refuseArgument("Invalid argument: levels array is NULL");
+        refuseNullLevels();
         return nullptr;
     }
     const aoquad::driver::Api &api = aoquad::driver::api();
@@ -83,16 +97,10 @@ TaskHandle aoquad_play_4ch_init_ptp(float64, const float64 *levels)
 
 int32 aoquad_play_4ch_ptp(TaskHandle taskHandle, const float64 *levels)
 {
-    if (levels == nullptr) {
-        refuseArgument("Invalid argument: levels array is NULL");
-        return 1;
-    }
-    const aoquad::driver::Api &api = aoquad::driver::api();
-    const int32 status = writeLevels(api, taskHandle, levels);
-    if (status >= 0)
-        return 0;
-    runErrorEpilogue(api, status, taskHandle);
-    return 1;
+    if (levels == nullptr)
+        return refuseNullLevels();
+    const int32 status = writeLevels(aoquad::driver::api(), taskHandle, levels);
+    return status >= 0 ? 0 : failWrite(status, taskHandle);
 }
 
 int32 aoquad_play_4ch_stop_ptp(TaskHandle taskHandle)
