@@ -153,6 +153,7 @@ bool directoryOfThisModule(char *dir, std::size_t size)
     return narrow(path, dir, size);
 }
 
+#if !AOQUAD_DRIVER_SIMULATED
 bool systemDirectory(char *dir, std::size_t size)
 {
     wchar_t path[MAX_PATH];
@@ -163,6 +164,7 @@ bool systemDirectory(char *dir, std::size_t size)
     }
     return narrow(path, dir, size);
 }
+#endif
 
 constexpr char kSeparator = '\\';
 

@@ -6,7 +6,9 @@
 #include "daqmxsim.h"
 #include "simulated_chassis.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -315,8 +317,13 @@ struct Refusal {
     int nullChannel;  // -1 for none
     int32 nObs;
     int32 nSamplePerChannel;
-    const char *line;
+    std::string line;
 };
+
+// The most scans one interleaved buffer holds: a signed 32-bit sample count,
+// and 32 bytes a scan within the address space.
+constexpr std::int64_t kMaxScans =
+    std::min<std::int64_t>(INT32_MAX / 4, PTRDIFF_MAX / 32);
 
 class OutsideDomain : public SimulatedChassis, public ::testing::WithParamInterface<Refusal> {};
 
@@ -335,7 +342,7 @@ TEST_P(OutsideDomain, IsRefusedBeforeAnyAllocationOrDriverCall)
         if (player == genX4)
             out = out.substr(out.find('\n') + 1);  // after its rate line
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(out, std::string(r.line) + "\nEnd of program, press Enter key to quit\n");
+        EXPECT_EQ(out, r.line + "\nEnd of program, press Enter key to quit\n");
         EXPECT_EQ(unreadInput(), "y");
     }
     EXPECT_EQ(trace(), "");
@@ -346,9 +353,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"nObsZero", -1, 0, 10, "Invalid argument: nObs is 0, it must be at least 1"},
         Refusal{"nObsNegative", -1, -5, 10, "Invalid argument: nObs is -5, it must be at least 1"},
-        Refusal{"nObsTooLarge", -1, 536870912, 10,
-                "Invalid argument: nObs is 536870912, at most 536870911 samples per channel fit "
-                "one interleaved buffer"},
+        Refusal{"nObsTooLarge", -1, static_cast<int32>(kMaxScans + 1), 10,
+                "Invalid argument: nObs is " + std::to_string(kMaxScans + 1) + ", at most " +
+                    std::to_string(kMaxScans) + " samples per channel fit one interleaved buffer"},
+        Refusal{"nObsLargest", -1, INT32_MAX, 10,
+                "Invalid argument: nObs is 2147483647, at most " + std::to_string(kMaxScans) +
+                    " samples per channel fit one interleaved buffer"},
         Refusal{"blockZero", -1, 10, 0,
                 "Invalid argument: nSamplePerChannel is 0, it must be at least 1"},
         Refusal{"blockNegative", -1, 10, INT_MIN,

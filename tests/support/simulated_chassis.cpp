@@ -33,6 +33,8 @@ void SimulatedChassis::SetUp()
 {
     tracePath_ = uniquePath("trace.txt");
     inputPath_ = uniquePath("input.txt");
+    // Closed first: Windows removes no file that is still open.
+    ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     std::remove(tracePath_.c_str());
     ASSERT_EQ(daqmxsim_reset(), 0);
     ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
