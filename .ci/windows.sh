@@ -27,15 +27,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y "${missing[@]}" </dev/null
 fi
 
+# Both builds run even when the first one's tests fail, so that one run
+# tells whether a failure is 32-bit only.
+failed=()
 for bits in 32 64; do
   dir=build-win$bits
   echo "=== Windows $bits-bit: build and tests under wine"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw$bits.cmake \
     -DAOQUAD_DRIVER=simulated -DAOQUAD_WERROR=ON -DAOQUAD_BUILD_BENCH=OFF
   cmake --build "$dir"
-  status=0
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || status=$?
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || failed+=("$bits-bit")
   # Wine's server outlives the last program by a few seconds; end it now.
   WINEPREFIX="$PWD/$dir/wineprefix" wineserver -k 2>/dev/null || true
-  [ "$status" -eq 0 ] || exit "$status"
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Windows tests failed: ${failed[*]}" >&2
+  exit 1
+fi
