@@ -14,6 +14,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -90,9 +91,20 @@ struct LoadedCopy {
 #endif
 };
 
+// Folders of this process's own, so that builds testing at once keep apart.
+fs::path scratch(const std::string &name)
+{
+#if defined(_WIN32)
+    const long pid = static_cast<long>(GetCurrentProcessId());
+#else
+    const long pid = static_cast<long>(getpid());
+#endif
+    return fs::temp_directory_path() / ("aoquad-binding-" + std::to_string(pid) + "-" + name);
+}
+
 fs::path freshFolder(const char *name)
 {
-    const fs::path dir = fs::temp_directory_path() / ("aoquad-binding-" + std::string(name));
+    const fs::path dir = scratch(name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(AOQUAD_LIBRARY, dir / fs::path(AOQUAD_LIBRARY).filename());
@@ -109,7 +121,7 @@ std::string playTen(const LoadedCopy &copy, int32 &result)
     const auto play = copy.find<Play>("aoquad_play_4ch");
     EXPECT_NE(play, nullptr);
     std::FILE *input = std::freopen(
-        (fs::temp_directory_path() / "aoquad-binding-input").string().c_str(), "w+", stdin);
+        scratch("input").string().c_str(), "w+", stdin);
     EXPECT_NE(input, nullptr);
     std::fputs("x", stdin);
     std::rewind(stdin);
@@ -144,6 +156,19 @@ TEST(Binding, WithoutTheDriverBesideItTheLibraryLoadsAndItsCallsFailCleanly)
     EXPECT_NE(out.find(simulator + " cannot be loaded: "), std::string::npos) << out;
     EXPECT_NE(out.find(dir.filename().string()), std::string::npos) << "names the folder: " << out;
 }
+
+// Removes this process's folders at the end; a DLL still loaded on Windows
+// stays behind.
+class ScratchCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (const char *name : {"alone", "with-chassis", "input"})
+            fs::remove_all(scratch(name), ignored);
+    }
+};
+const auto *const cleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 TEST(Binding, TheSimulatedChassisIsTakenFromTheLibrarysOwnFolder)
 {

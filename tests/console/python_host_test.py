@@ -4,8 +4,10 @@ closes the single-point output on the simulated chassis.
 
 usage: python_host_test.py <aoquad library> <simulated chassis library>
 """
+import atexit
 import ctypes
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -14,7 +16,9 @@ LIBRARY, CHASSIS = sys.argv[1], sys.argv[2]
 
 # The simulated chassis reads its settings at its first call.
 os.environ["DAQMXSIM_TIME_SCALE"] = "0"
-TRACE = os.path.join(tempfile.mkdtemp(prefix="aoquad-python-"), "trace.txt")
+SCRATCH = tempfile.mkdtemp(prefix="aoquad-python-")
+atexit.register(shutil.rmtree, SCRATCH, ignore_errors=True)
+TRACE = os.path.join(SCRATCH, "trace.txt")
 os.environ["DAQMXSIM_TRACE"] = TRACE
 
 aoquad = ctypes.CDLL(LIBRARY)

@@ -6,8 +6,24 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
+
+long processId()
+{
+#if defined(_WIN32)
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+}
 
 std::string uniquePath(const char *what)
 {
@@ -16,7 +32,8 @@ std::string uniquePath(const char *what)
     for (char &c : name)
         if (c == '/' || c == '\\')
             c = '_';
-    return ::testing::TempDir() + "aoquad_" + name + "_" + what;
+    // The process id keeps test runs of several builds at once apart.
+    return ::testing::TempDir() + "aoquad_" + std::to_string(processId()) + "_" + name + "_" + what;
 }
 
 std::string readFile(const std::string &path)
