@@ -118,7 +118,8 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_play_4ch_ptp(TaskHandle taskHandle,
 /* Stops and clears the task. Returns 0, or 1 on failure. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_play_4ch_stop_ptp(TaskHandle taskHandle);
 
-/* --- Console tests. All return 0. --------------------------------------- */
+/* --- Console tests. All return 0; testSignal and testSinus return 1 only
+ * when they cannot allocate their signal. ------------------------------- */
 
 /* Plays a fixed 10-sample signal at 10 samples per second. */
 AOQUAD_API int32 AOQUAD_CALL testSignal(void);

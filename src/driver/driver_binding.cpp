@@ -101,10 +101,14 @@ bool widen(const char *utf8, wchar_t *wide, int size)
     return MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, size) > 0;
 }
 
+// On failure `utf8` holds the reason, so that it is always a string.
 bool narrow(const wchar_t *wide, char *utf8, std::size_t size)
 {
-    return WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, static_cast<int>(size), nullptr,
-                               nullptr) > 0;
+    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, static_cast<int>(size), nullptr,
+                            nullptr) > 0)
+        return true;
+    std::snprintf(utf8, size, "the folder's path is too long");
+    return false;
 }
 
 Library openLibrary(const char *path, char *why, std::size_t whySize)

@@ -55,7 +55,8 @@ inline const Api &api()
 
 // Loads the thirteen functions from the library at `path`, all or nothing.
 // On failure `out.loaded` is false, `out.error` says which library or
-// function is missing and why, and the table holds the stand-ins.
+// function is missing and why, and the table holds the stand-ins (whose
+// error text is always the process-wide binding's).
 void loadBinding(const char *path, Binding &out);
 
 // The file the process-wide binding loads, as an absolute path where the

@@ -383,21 +383,39 @@ namespace {
 // In a child limited to 1 GiB of address space, the interleaved buffer of a
 // 3.2 GB signal cannot be allocated: a clear line and the epilogue's read,
 // not a crash. The channel arrays are never read on that path.
-void playWithOneGibibyteOfAddressSpace()
+// Runs in the child: exits with 42 when the player refused cleanly.
+void playWithOneGibibyteOfAddressSpace(const std::string &dir)
 {
+    const std::string input = dir + "input.txt", output = dir + "output.txt";
+    std::FILE *in = std::fopen(input.c_str(), "wb");
+    std::fputs("xy", in);
+    std::fclose(in);
+    if (!std::freopen(input.c_str(), "rb", stdin) || !std::freopen(output.c_str(), "wb", stdout))
+        _exit(2);
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = rlim_t{1} << 30;
     setrlimit(RLIMIT_AS, &limit);
     const double tiny[1] = {0.0};
-    std::freopen("/dev/null", "r", stdin);
     const int32 result = aoquad_play_4ch(tiny, tiny, tiny, tiny, 100000000, 10.0, 10);
     std::fflush(stdout);
-    _exit(result == 1 ? 42 : 1);
+    const bool oneCharacterRead = std::getchar() == 'y' && std::getchar() == EOF;
+    char text[256] = "";
+    std::FILE *out = std::fopen(output.c_str(), "rb");
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, out);
+    text[n] = '\0';
+    const bool reported =
+        std::string(text) == "Out of memory: the interleaved buffer of 400000000 samples "
+                             "(3200000000 bytes) cannot be allocated\n"
+                             "End of program, press Enter key to quit\n";
+    _exit(result == 1 && oneCharacterRead && reported ? 42 : 1);
 }
 
 TEST(BlockPlayerMemory, ABufferThatCannotBeAllocatedIsReported)
 {
-    EXPECT_EXIT(playWithOneGibibyteOfAddressSpace(), ::testing::ExitedWithCode(42), "");
+    const std::string dir = ::testing::TempDir() + "aoquad_memory_" + std::to_string(getpid()) + "_";
+    EXPECT_EXIT(playWithOneGibibyteOfAddressSpace(dir), ::testing::ExitedWithCode(42), "");
+    std::remove((dir + "input.txt").c_str());
+    std::remove((dir + "output.txt").c_str());
 }
 
 }  // namespace

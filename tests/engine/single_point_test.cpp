@@ -98,6 +98,17 @@ TEST_F(SinglePoint, OpenRepeatsTheSelfTestOnlyWhileItAnswersExactlyOne)
     EXPECT_EQ(linesStartingWith(traceLines(), "DAQmxSelfTestDevice").size(), 3u);
 }
 
+// A chassis that answers 1 for ever: the open gives up on its self-test
+// within its bound, and then goes on as the driver lets it.
+TEST_F(SinglePoint, OpenBoundsASelfTestThatAlwaysAnswersOne)
+{
+    failWith("DAQmxSelfTestDevice=1");
+    EXPECT_NE(open(), nullptr);
+    const auto selfTests = linesStartingWith(traceLines(), "DAQmxSelfTestDevice");
+    EXPECT_GT(selfTests.size(), 1u);
+    EXPECT_LE(selfTests.size(), 1000u);
+}
+
 TEST_F(SinglePoint, AFailedCreationReturnsZeroAndStopsNothing)
 {
     failWith("DAQmxCreateTask=-200018");
