@@ -26,10 +26,14 @@ static void usage(FILE *to)
             "and exits with its result.\n");
 }
 
+/* Loads the library from the program's own folder and returns the address
+ * of `name` in it, or NULL; *loaded tells whether the library itself was
+ * found (when not, it has said why on stderr). */
 #if defined(_WIN32)
 
-static Routine findRoutine(const char *name)
+static void *findInLibrary(const char *name, int *loaded)
 {
+    *loaded = 0;
     wchar_t path[MAX_PATH * 2];
     DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH * 2);
     if (n == 0 || n >= MAX_PATH * 2) {
@@ -40,7 +44,7 @@ static Routine findRoutine(const char *name)
     if (slash == NULL)
         slash = path - 1;
     slash[1] = L'\0';
-    const wchar_t *file = L"" AOQUAD_LIBRARY_FILE_NAME_W;
+    const wchar_t *file = AOQUAD_LIBRARY_FILE_NAME_W;
     if (wcslen(path) + wcslen(file) >= MAX_PATH * 2) {
         fprintf(stderr, "aoquad-run: the path of its own folder is too long\n");
         return NULL;
@@ -52,20 +56,18 @@ static Routine findRoutine(const char *name)
                 AOQUAD_LIBRARY_FILE_NAME, (unsigned long)GetLastError());
         return NULL;
     }
+    *loaded = 1;
     FARPROC address = GetProcAddress(library, name);
-    if (address == NULL) {
-        fprintf(stderr, "aoquad-run: %s is missing from %s\n", name, AOQUAD_LIBRARY_FILE_NAME);
-        return NULL;
-    }
-    Routine routine;
-    memcpy(&routine, &address, sizeof routine);
-    return routine;
+    void *found;
+    memcpy(&found, &address, sizeof found);
+    return found;
 }
 
 #else
 
-static Routine findRoutine(const char *name)
+static void *findInLibrary(const char *name, int *loaded)
 {
+    *loaded = 0;
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) {
@@ -85,17 +87,26 @@ static Routine findRoutine(const char *name)
         fprintf(stderr, "aoquad-run: %s\n", dlerror());
         return NULL;
     }
-    void *address = dlsym(library, name);
+    *loaded = 1;
+    return dlsym(library, name);
+}
+
+#endif
+
+static Routine findRoutine(const char *name)
+{
+    int loaded;
+    void *address = findInLibrary(name, &loaded);
     if (address == NULL) {
-        fprintf(stderr, "aoquad-run: %s is missing from %s\n", name, path);
+        if (loaded)
+            fprintf(stderr, "aoquad-run: %s is missing from %s\n", name,
+                    AOQUAD_LIBRARY_FILE_NAME);
         return NULL;
     }
     Routine routine;
     memcpy(&routine, &address, sizeof routine);
     return routine;
 }
-
-#endif
 
 int main(int argc, char **argv)
 {
