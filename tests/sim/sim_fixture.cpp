@@ -1,10 +1,6 @@
 #include "sim_fixture.h"
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 std::string errorText()
 {
@@ -16,33 +12,6 @@ std::string errorText()
 std::string taskError(const std::string &message, const std::string &task, int32 status)
 {
     return message + "\n\nTask Name: " + task + "\n\nStatus Code: " + std::to_string(status);
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> splitLines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string tempFile(const std::string &name)
-{
-    static const std::string token = [] {
-        std::random_device device;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-        return std::to_string(device()) + "-" + std::to_string(static_cast<unsigned long long>(now) % 1000000007u);
-    }();
-    return ::testing::TempDir() + "daqmxsim_" + token + "_" + name;
 }
 
 void SimTest::SetUp()
@@ -64,12 +33,7 @@ void SimTest::TearDown()
 
 std::string SimTest::tempPath(const std::string &what)
 {
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + what;
-    for (char &c : name)
-        if (c == '/' || c == '\\')
-            c = '_';
-    const std::string path = tempFile(name);
+    const std::string path = testTempFile(what);
     std::remove(path.c_str());
     files_.push_back(path);
     return path;

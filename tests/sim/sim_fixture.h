@@ -6,6 +6,7 @@
 
 #include "daqmx_api.h"
 #include "daqmxsim.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,6 @@ std::string errorText();
 // The text the driver writes for `message` with a task's name.
 std::string taskError(const std::string &message, const std::string &task, int32 status);
 
-std::string readFile(const std::string &path);
-// `name` in the temporary directory, made unique to this process, so that
-// builds whose tests run at the same time do not share files.
-std::string tempFile(const std::string &name);
-std::vector<std::string> splitLines(const std::string &text);
 
 class SimTest : public ::testing::Test {
 protected:

@@ -2,54 +2,17 @@
 
 #include "daqmxsim.h"
 
+#include "test_files.h"
+
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
-
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
-namespace {
-
-long processId()
-{
-#if defined(_WIN32)
-    return static_cast<long>(_getpid());
-#else
-    return static_cast<long>(getpid());
-#endif
-}
-
-std::string uniquePath(const char *what)
-{
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char &c : name)
-        if (c == '/' || c == '\\')
-            c = '_';
-    // The process id keeps test runs of several builds at once apart.
-    return ::testing::TempDir() + "aoquad_" + std::to_string(processId()) + "_" + name + "_" + what;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
 
 void SimulatedChassis::SetUp()
 {
-    tracePath_ = uniquePath("trace.txt");
-    inputPath_ = uniquePath("input.txt");
+    tracePath_ = testTempFile("trace.txt");
+    inputPath_ = testTempFile("input.txt");
     // Closed first: Windows removes no file that is still open.
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     std::remove(tracePath_.c_str());
@@ -92,17 +55,7 @@ std::string SimulatedChassis::run(const std::function<void()> &call, const std::
 
 std::string SimulatedChassis::trace() const { return readFile(tracePath_); }
 
-std::vector<std::string> SimulatedChassis::traceLines() const
-{
-    std::vector<std::string> lines;
-    std::istringstream in(trace());
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+std::vector<std::string> SimulatedChassis::traceLines() const { return splitLines(trace()); }
 
 void SimulatedChassis::failWith(const char *rules) { ASSERT_EQ(daqmxsim_set_fail(rules), 0) << rules; }
 
