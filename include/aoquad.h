@@ -12,31 +12,7 @@
 #ifndef AOQUAD_H
 #define AOQUAD_H
 
-/* AOQUAD_BUILDING is defined by the build while it compiles the library;
- * a host that includes this header gets plain declarations. */
-#if defined(AOQUAD_BUILDING)
-#  if defined(_WIN32)
-#    define AOQUAD_API __declspec(dllexport)
-#  else
-#    define AOQUAD_API __attribute__((visibility("default")))
-#  endif
-#else
-#  define AOQUAD_API
-#endif
-
-#if defined(_WIN32)
-#  define AOQUAD_CALL __cdecl
-#else
-#  define AOQUAD_CALL
-#endif
-
-/* The driver's own type names and sizes. */
-#ifndef AOQUAD_DRIVER_BASE_TYPES
-#define AOQUAD_DRIVER_BASE_TYPES
-typedef int int32;          /* 32-bit signed integer */
-typedef double float64;     /* IEEE 754 double: one sample, in volts */
-typedef void *TaskHandle;   /* the driver's opaque task handle; 0 is none */
-#endif
+#include "aoquad_types.h"
 
 #ifdef __cplusplus
 extern "C" {

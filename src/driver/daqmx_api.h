@@ -1,7 +1,9 @@
 /*
  * Our declarations of the part of the NI-DAQmx C interface that aoquad uses:
- * types, constants and thirteen functions. Shared by the library's driver
- * binding and by the simulated chassis, which implements them.
+ * types, constants, the thirteen functions the console interface needs and
+ * the streaming and information functions of the host interface. Shared by
+ * the library's driver binding and by the simulated chassis, which
+ * implements them.
  */
 #ifndef AOQUAD_DAQMX_API_H
 #define AOQUAD_DAQMX_API_H
@@ -34,6 +36,19 @@ typedef uInt32 bool32;
 #define DAQmx_Val_GroupByChannel 0
 #define DAQmx_Val_GroupByScanNumber 1
 #define DAQmx_Val_WaitInfinitely (-1.0)
+
+/* Write regeneration modes. */
+#define DAQmx_Val_AllowRegen 10097
+#define DAQmx_Val_DoNotAllowRegen 10158
+
+/* DAQmxTaskControl actions. */
+#define DAQmx_Val_Task_Start 0
+#define DAQmx_Val_Task_Stop 1
+#define DAQmx_Val_Task_Verify 2
+#define DAQmx_Val_Task_Commit 3
+#define DAQmx_Val_Task_Reserve 4
+#define DAQmx_Val_Task_Unreserve 5
+#define DAQmx_Val_Task_Abort 6
 
 #ifdef __cplusplus
 extern "C" {
@@ -76,6 +91,26 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxClearTask(TaskHandle taskHandle);
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetExtendedErrorInfo(char errorString[],
     uInt32 bufferSize);
 
+/* Streaming output, task state and driver information. */
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxSetWriteRegenMode(TaskHandle taskHandle,
+    int32 data);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetWriteSpaceAvail(TaskHandle taskHandle,
+    uInt32 *data);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetWriteTotalSampPerChanGenerated(
+    TaskHandle taskHandle, uInt64 *data);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxIsTaskDone(TaskHandle taskHandle,
+    bool32 *isTaskDone);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxTaskControl(TaskHandle taskHandle,
+    int32 action);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetErrorString(int32 errorCode,
+    char errorString[], uInt32 bufferSize);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetSysNIDAQMajorVersion(uInt32 *data);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetSysNIDAQMinorVersion(uInt32 *data);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetDevProductType(const char device[],
+    char *data, uInt32 bufferSize);
+DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetDevIsSimulated(const char device[],
+    bool32 *data);
+
 #ifdef __cplusplus
 }
 #endif
@@ -96,5 +131,19 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetExtendedErrorInfo(char errorString[],
     X(DAQmxStopTask)                                                          \
     X(DAQmxClearTask)                                                         \
     X(DAQmxGetExtendedErrorInfo)
+
+/* The functions only the host interface uses. The binding resolves them
+ * one by one: a driver without them still serves the thirteen above. */
+#define AOQUAD_DAQMX_HOST_FUNCTIONS(X)                                        \
+    X(DAQmxSetWriteRegenMode)                                                 \
+    X(DAQmxGetWriteSpaceAvail)                                                \
+    X(DAQmxGetWriteTotalSampPerChanGenerated)                                 \
+    X(DAQmxIsTaskDone)                                                        \
+    X(DAQmxTaskControl)                                                       \
+    X(DAQmxGetErrorString)                                                    \
+    X(DAQmxGetSysNIDAQMajorVersion)                                           \
+    X(DAQmxGetSysNIDAQMinorVersion)                                           \
+    X(DAQmxGetDevProductType)                                                 \
+    X(DAQmxGetDevIsSimulated)
 
 #endif /* AOQUAD_DAQMX_API_H */
