@@ -178,6 +178,12 @@ TraceLine &TraceLine::samples(const float64 *values, std::uint64_t count)
     return *this;
 }
 
+void TraceLine::unknown_samples(const float64 *values)
+{
+    next();
+    line_ += values ? "[...]" : "NULL";
+}
+
 std::string TraceLine::finish(int32 status)
 {
     line_ += ") = ";
