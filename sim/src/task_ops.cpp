@@ -92,8 +92,10 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
         return refuse_while_running(*task);
     if (*source && !same_name(source, "OnboardClock"))
         return bad_value(*task, "SampClk.Src", trace_string(source));
-    if (!(rate > 0))
-        return bad_value(*task, "SampClk.Rate", trace_double(rate));
+    if (!(rate >= chassis::kMinRate))
+        return bad_value(*task, "SampClk.Rate",
+                         trace_double(rate) + "\nMaximum Value: " + trace_double(chassis::kMaxRate) +
+                             "\nMinimum Value: " + trace_double(chassis::kMinRate));
     if (rate > chassis::kMaxRate)
         return fail(-200332, task->name,
                     "Property: SampClk.Rate\nRequested Value: " + trace_double(rate) +
