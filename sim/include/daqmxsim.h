@@ -35,8 +35,8 @@ extern "C" {
  * capture settings stay. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 
-/* Factor on every generation's duration: 1 is real time, 0 is instant.
- * A negative or non-finite value is refused (-1) and the old one kept. */
+/* Factor on every generation's duration: 1 is real time, 0 is instant,
+ * 1000 the slowest. Any other value is refused (-1) and the old one kept. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
 
 /* Appends one line per driver call to this file; NULL or "" turns the trace

@@ -5,7 +5,6 @@
 #include "sim_state.h"
 #include "task_lifecycle.h"
 
-#include <cmath>
 #include <vector>
 
 using namespace daqmxsim;
@@ -53,7 +52,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 {
     return control_call([scale](Sim &s) {
-        if (!std::isfinite(scale) || scale < 0)
+        if (!valid_time_scale(scale))
             return -1;
         s.settings.set_time_scale(scale);
         s.settings.clear_problem(Setting::TimeScale);

@@ -1,9 +1,9 @@
 #include "settings.h"
 
 #include "sim_state.h"
+#include "trace_format.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +19,8 @@ const std::string &Settings::problem() const
 
 void Settings::set_problem(Setting setting, std::string text) { problems_[static_cast<int>(setting)] = std::move(text); }
 
+bool valid_time_scale(double scale) { return scale >= 0 && scale <= kMaxTimeScale; }
+
 bool parse_time_scale(const char *text, double &scale)
 {
     if (!text)
@@ -26,7 +28,7 @@ bool parse_time_scale(const char *text, double &scale)
     const char *end = text + std::strlen(text);
     double value = 0;
     const auto result = std::from_chars(text, end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || value < 0)
+    if (result.ec != std::errc() || result.ptr != end || !valid_time_scale(value))
         return false;
     scale = value;
     return true;
@@ -55,7 +57,7 @@ const char *variable(const char *name)
     return value && *value ? value : nullptr;
 }
 
-std::string unusable(const char *name, const char *value, const char *why)
+std::string unusable(const char *name, const char *value, const std::string &why)
 {
     return std::string("Simulated driver: ") + name + "=\"" + value + "\" cannot be used: " + why + ".";
 }
@@ -70,7 +72,8 @@ void read_environment(Sim &sim)
             sim.settings.set_time_scale(scale);
         else
             sim.settings.set_problem(Setting::TimeScale, unusable("DAQMXSIM_TIME_SCALE", value,
-                                                                  "the time scale is a number of 0 or more"));
+                                                                  "the time scale is a number from 0 to " +
+                                                                      trace_double(kMaxTimeScale)));
     }
     if (const char *value = variable("DAQMXSIM_TRACE"); value && !sim.trace.open(value))
         sim.settings.set_problem(Setting::Trace,

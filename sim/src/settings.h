@@ -28,7 +28,13 @@ private:
     std::string problems_[static_cast<int>(Setting::Count)];
 };
 
-// A time scale is a finite number >= 0; false for anything else.
+// A time scale stretches every generation by at most this factor: a second
+// of signal then lasts about a quarter of an hour.
+constexpr double kMaxTimeScale = 1000.0;
+
+// A time scale is a number from 0 to kMaxTimeScale.
+bool valid_time_scale(double scale);
+// ... given as text; false for anything else.
 bool parse_time_scale(const char *text, double &scale);
 
 // Settings from the environment; called once, under the simulator's lock.

@@ -29,7 +29,7 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
 
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_TIME_SCALE=\"fast\" cannot be used: the time scale is a number "
-                           "of 0 or more.\n\nStatus Code: -209800");
+                           "from 0 to 1000.\n\nStatus Code: -209800");
     // Read once: what the environment says now no longer counts.
     setVariable("DAQMXSIM_TIME_SCALE", "0");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
