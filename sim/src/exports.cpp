@@ -49,8 +49,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxCreateAOVoltageChan(TaskHandle taskHandle, co
     return driver_call(
         {Fn::DAQmxCreateAOVoltageChan, taskHandle},
         [&](Sim &s, Held &) {
-            return op_create_channels(s, taskHandle, physicalChannel, nameToAssignToChannel, minVal, maxVal, units,
-                                      customScaleName);
+            return op_create_channels(s, taskHandle, physicalChannel, minVal, maxVal, units);
         },
         [&](TraceLine &line, Sim &) {
             line.handle(taskHandle).text(physicalChannel).text(nameToAssignToChannel).number(minVal).number(maxVal);

@@ -87,21 +87,39 @@ TEST_F(TasksTest, InvalidHandlesAreRefusedByEveryFunction)
     EXPECT_EQ(written, 0);
 }
 
-TEST_F(TasksTest, NullPointersAreRefusedNotFollowed)
+TEST_F(TasksTest, NullForARequiredPointerIsRefusedNotFollowed)
 {
     TaskHandle task = nullptr;
-    EXPECT_EQ(DAQmxCreateTask(nullptr, &task), -200604);
     EXPECT_EQ(DAQmxCreateTask("task1", nullptr), -200604);
     EXPECT_EQ(daqmxsim_live_tasks(), 0);
     ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
     EXPECT_EQ(DAQmxCreateAOVoltageChan(task, nullptr, "", -1, 1, DAQmx_Val_Volts, ""), -200604);
-    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, nullptr, -1, 1, DAQmx_Val_Volts, ""), -200604);
-    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, nullptr), -200604);
-    EXPECT_EQ(DAQmxCfgSampClkTiming(task, nullptr, 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), -200604);
+    EXPECT_EQ(errorText(), taskError("A required pointer parameter is NULL.", "task1", -200604));
     EXPECT_EQ(DAQmxWriteAnalogF64(task, 1, 1, 10, DAQmx_Val_GroupByScanNumber, nullptr, nullptr, nullptr), -200604);
     EXPECT_EQ(DAQmxSelfTestDevice(nullptr), -200604);
     EXPECT_EQ(DAQmxResetDevice(nullptr), -200604);
     EXPECT_EQ(daqmxsim_get_outputs(nullptr), -1);
+}
+
+// As in the driver's own examples: no task name, no channel name, no custom
+// scale and the onboard clock, each given as NULL.
+TEST_F(TasksTest, NullForAnOptionalStringIsTakenAsEmpty)
+{
+    TaskHandle a = nullptr, b = nullptr;
+    ASSERT_EQ(DAQmxCreateTask(nullptr, &a), 0);
+    ASSERT_EQ(DAQmxCreateTask(nullptr, &b), 0);
+    EXPECT_NE(a, b);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(a, ALL_OUTPUTS, nullptr, -1, 1, DAQmx_Val_Volts, nullptr), 0) << errorText();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(a, nullptr, 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 2), 0) << errorText();
+    // Without an output buffer of its own, the buffer holds the total.
+    const std::vector<double> block = ramp(2);
+    ASSERT_EQ(write(a, block), 0);
+    ASSERT_EQ(DAQmxStartTask(a), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(a, -1), 0);
+    EXPECT_EQ(outputs(), std::vector<double>(block.begin() + 4, block.end()));
+    EXPECT_EQ(DAQmxStartTask(b), -200478);
+    EXPECT_EQ(errorText(), taskError("Specified operation cannot be performed when there are no channels in the task.",
+                                     "_unnamedTask<1>", -200478));
 }
 
 TEST_F(TasksTest, ErrorTextIsCopiedTruncatedOrMeasured)
