@@ -30,9 +30,10 @@ extern "C" {
 #endif
 
 /* Aborts and forgets every task without done events, sets the outputs to
- * 0 V, restarts the task numbers, the per-function call counts and the
- * generation count, and drops the fault rules. Time scale, trace and
- * capture settings stay. */
+ * 0 V, restarts the trace's task numbers (#1, #2, ...: the handles never
+ * repeat in a process), the per-function call counts and the generation
+ * count, and drops the fault rules. Time scale, trace and capture settings
+ * stay. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 
 /* Factor on every generation's duration: 1 is real time, 0 is instant,

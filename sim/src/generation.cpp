@@ -91,7 +91,7 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
     g.error_text = g.injected_text;
     task.state = RunState::Done;
     if (s.trace.enabled())
-        s.trace.write("done(" + trace_handle(task.handle(), s.tasks.made()) + ", " + std::to_string(g.status) +
+        s.trace.write("done(" + trace_handle(task.handle(), s.tasks.numbering()) + ", " + std::to_string(g.status) +
                       ")");
     const DAQmxDoneEventCallbackPtr callback = task.done_callback;
     void *const data = task.done_data;

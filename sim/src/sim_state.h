@@ -34,7 +34,7 @@ struct Sim {
     TaskRegistry tasks;
     BufferPool buffers;
     double outputs[chassis::kOutputs] = {};
-    std::uint64_t module_holder = 0;  // number of the task that holds the module, 0 for none
+    std::uint64_t module_holder = 0;  // serial of the task that holds the module, 0 for none
     std::uint64_t generations = 0;    // started since start or reset
 
     // Locks the state, reading the environment first if nobody has yet.

@@ -1,9 +1,10 @@
-// Tasks: numbers as handles, unique names, invalid handles, null pointers
+// Tasks: handles, unique names, invalid handles, null pointers
 // and the per-thread extended error text.
 #include "sim_fixture.h"
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -12,18 +13,50 @@ const std::string kInvalidTask = "Task specified is invalid or does not exist.\n
 
 using TasksTest = SimTest;
 
-TEST_F(TasksTest, HandlesAreTaskNumbersAndClearForgetsTheTask)
+TEST_F(TasksTest, ClearForgetsTheTask)
 {
     TaskHandle first = nullptr, second = nullptr;
     ASSERT_EQ(DAQmxCreateTask("a", &first), 0);
     ASSERT_EQ(DAQmxCreateTask("b", &second), 0);
-    EXPECT_EQ(first, handleOf(1));
-    EXPECT_EQ(second, handleOf(2));
     EXPECT_EQ(daqmxsim_live_tasks(), 2);
     EXPECT_EQ(DAQmxClearTask(first), 0);
     EXPECT_EQ(daqmxsim_live_tasks(), 1);
     EXPECT_EQ(DAQmxClearTask(first), -200088);
     EXPECT_EQ(errorText(), kInvalidTask);
+    EXPECT_EQ(DAQmxStopTask(second), 0);
+}
+
+// No handle value comes twice in a process, not even after a reset, and on
+// 64-bit builds a handle needs all its bits: one cut to 32 bits (as a host
+// without the pointer type for it cuts it) is refused, as by the driver.
+TEST_F(TasksTest, HandlesNeverRepeatAndNeedAllTheirBits)
+{
+    startTrace();
+    std::set<std::uintptr_t> seen;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        for (const char *name : {"task1", "task2"}) {
+            TaskHandle task = nullptr;
+            ASSERT_EQ(DAQmxCreateTask(name, &task), 0);
+            const auto value = reinterpret_cast<std::uintptr_t>(task);
+            EXPECT_TRUE(seen.insert(value).second) << value;
+            EXPECT_LT(static_cast<std::uint64_t>(value), std::uint64_t{1} << 62);
+            if (sizeof value == 8) {
+                EXPECT_GT(static_cast<std::uint64_t>(value), std::uint64_t{1} << 32);
+                const auto cut = static_cast<std::uint32_t>(value);
+                EXPECT_EQ(DAQmxStopTask(handleOf(cut)), -200088);
+                EXPECT_EQ(DAQmxStopTask(handleOf(static_cast<std::uintptr_t>(static_cast<std::int32_t>(cut)))),
+                          -200088);
+            }
+        }
+    }
+    // The trace counts the tasks since the last reset.
+    std::vector<std::string> created;
+    for (const std::string &line : traceLines())
+        if (line.rfind("DAQmxCreateTask", 0) == 0)
+            created.push_back(line);
+    const std::string one = "DAQmxCreateTask(\"task1\", #1) = 0", two = "DAQmxCreateTask(\"task2\", #2) = 0";
+    EXPECT_EQ(created, (std::vector<std::string>{one, two, one, two, one, two}));
 }
 
 TEST_F(TasksTest, NamesAreUniqueAmongLiveTasks)
@@ -33,11 +66,14 @@ TEST_F(TasksTest, NamesAreUniqueAmongLiveTasks)
     EXPECT_EQ(DAQmxCreateTask("task1", &other), -200089);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(errorText(), taskError("Task name specified conflicts with an existing task name.", "task1", -200089));
-    // Names are not case-folded, and a cleared task's name is free again.
+    // Names are not case-folded, and a cleared task's name is free again,
+    // under a new handle.
     EXPECT_EQ(DAQmxCreateTask("Task1", &other), 0);
     ASSERT_EQ(DAQmxClearTask(task), 0);
-    EXPECT_EQ(DAQmxCreateTask("task1", &task), 0);
-    EXPECT_EQ(task, handleOf(3));
+    TaskHandle again = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("task1", &again), 0);
+    EXPECT_NE(again, task);
+    EXPECT_EQ(DAQmxStopTask(task), -200088);
 }
 
 TEST_F(TasksTest, UnnamedTasksGetGeneratedNames)
