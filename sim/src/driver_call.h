@@ -62,7 +62,7 @@ int32 driver_call(const CallSite &site, Operation &&operation, Arguments &&argum
         if (s.trace.enabled()) {
             TraceLine line(fn_name(site.fn), s.tasks.numbering());
             arguments(line, s);
-            s.trace.write(line.finish(status));
+            s.write_trace(line.finish(status));
         }
         return status;
     } catch (...) {

@@ -75,14 +75,13 @@ void read_environment(Sim &sim)
                                                                   "the time scale is a number from 0 to " +
                                                                       trace_double(kMaxTimeScale)));
     }
-    if (const char *value = variable("DAQMXSIM_TRACE"); value && !sim.trace.open(value))
-        sim.settings.set_problem(Setting::Trace,
-                                 unusable("DAQMXSIM_TRACE", value, "the file cannot be opened for appending"));
+    std::string why;
+    if (const char *value = variable("DAQMXSIM_TRACE"); value && !sim.trace.open(value, why))
+        sim.settings.set_problem(Setting::Trace, unusable("DAQMXSIM_TRACE", value, why));
     if (const char *value = variable("DAQMXSIM_FAIL"))
         install_fault_rules(sim, value, "DAQMXSIM_FAIL");
-    if (const char *value = variable("DAQMXSIM_CAPTURE"); value && !sim.capture.start(value))
-        sim.settings.set_problem(Setting::Capture,
-                                 unusable("DAQMXSIM_CAPTURE", value, "the file cannot be opened for writing"));
+    if (const char *value = variable("DAQMXSIM_CAPTURE"); value && !sim.capture.start(value, why))
+        sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", value, why));
 }
 
 }  // namespace daqmxsim
