@@ -4,7 +4,10 @@
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
  * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE), read once at the first
  * call of any function of the simulator; a control call made afterwards
- * overrides it. Every function returns 0 on success and -1 on failure.
+ * overrides it. Any other variable whose name starts with DAQMXSIM_ is
+ * taken for a misspelt setting: every driver call then fails, naming it,
+ * and no control call overrides that. Paths are UTF-8, on Windows too.
+ * Every function returns 0 on success and -1 on failure.
  */
 #ifndef DAQMXSIM_H
 #define DAQMXSIM_H

@@ -11,7 +11,14 @@ namespace daqmxsim {
 
 struct Sim;
 
-enum class Setting { TimeScale, Trace, Fail, Capture, Count };
+// In the order their problems are reported: a variable that is no setting
+// (most likely a misspelt one) first.
+enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Count };
+
+// The environment variables the simulator reads. Any other that starts
+// with "DAQMXSIM_" is a setting that cannot be used.
+inline constexpr const char *kSettingVariables[] = {"DAQMXSIM_TIME_SCALE", "DAQMXSIM_TRACE", "DAQMXSIM_FAIL",
+                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE"};
 
 class Settings {
 public:
