@@ -21,6 +21,15 @@ using SettingsTest = SimTest;
 
 const std::string kBadSetting = "\n\nStatus Code: -209800";
 
+// Waits for a generation whose capture fails as it ends: the wait returns
+// its status, or the bad setting if the generation ended before the wait
+// began. Either way the bad setting stands afterwards.
+void expectWaitEnds(TaskHandle task)
+{
+    const int32 waited = DAQmxWaitUntilTaskDone(task, -1);
+    EXPECT_TRUE(waited == 0 || waited == -209800) << waited;
+}
+
 // The status of a harmless call, and the text it leaves.
 int32 selfTest(std::string &text)
 {
@@ -96,12 +105,11 @@ TEST_F(SettingsTest, ACaptureThatCannotBeWrittenFailsEveryLaterCall)
     TaskHandle task = makeTimedTask(10, 1000);
     EXPECT_EQ(write(task, ramp(10)), 0);
     EXPECT_EQ(DAQmxStartTask(task), 0);
-    const int32 waited = DAQmxWaitUntilTaskDone(task, -1);
+    expectWaitEnds(task);
     std::string text;
     const int32 after = selfTest(text);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(waited, 0);
     EXPECT_EQ(after, -209800);
     EXPECT_EQ(text, "Simulated driver: the capture file \"" + path + "\" cannot be written: File too large." +
                         kBadSetting);
@@ -125,9 +133,11 @@ TEST_F(SettingsTest, ANumberedCaptureFileThatCannotBeOpenedFailsEveryLaterCall)
         ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 4), 0) << errorText();
         ASSERT_EQ(write(task, ramp(4)), 0);
         ASSERT_EQ(DAQmxStartTask(task), 0);
-        ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
         if (rate == 1000.0) {
+            ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
             ASSERT_EQ(DAQmxStopTask(task), 0);
+        } else {
+            expectWaitEnds(task);
         }
     }
     // The second generation needed the second file.
