@@ -44,7 +44,9 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
 
 /* Appends one line per driver call to this file; NULL or "" turns the trace
- * off. -1 (and the old setting kept) when the file cannot be opened. */
+ * off. -1 (and the old setting kept) when the file cannot be opened. A file
+ * that later cannot take a line makes every driver call fail, quoting it,
+ * until the trace is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path);
 
 /* Installs fault rules, replacing the old ones; NULL or "" for none. -1 when
@@ -53,8 +55,11 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path);
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
 
 /* Starts a new WAV capture of every sample generated under the sample clock
- * (the file is truncated); NULL or "" turns capture off. -1 (and capture
- * off) when the file cannot be opened. */
+ * (the file is truncated and gets an empty capture's header at once); NULL
+ * or "" turns capture off. -1 (and capture off) when the file cannot be
+ * opened or written. A file (or the next numbered one) that later cannot
+ * be opened or written makes every driver call fail, quoting it, until the
+ * capture is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
 
 /* The voltage each of the four outputs holds now, output 0 first. */
