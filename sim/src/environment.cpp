@@ -46,7 +46,8 @@ std::vector<std::string> environment_names(std::string_view prefix)
     // folders start with '='.
     for (const wchar_t *entry = block; *entry; entry += wcslen(entry) + 1) {
         const wchar_t *equals = wcschr(entry + 1, L'=');
-        const std::string name = utf8_from_wide(entry, equals ? static_cast<std::size_t>(equals - entry) : wcslen(entry));
+        const std::size_t length = equals ? static_cast<std::size_t>(equals - entry) : wcslen(entry);
+        const std::string name = utf8_from_wide(entry, length);
         if (name.size() >= prefix.size() && same_name(std::string_view(name).substr(0, prefix.size()), prefix))
             names.push_back(name);
     }

@@ -119,8 +119,9 @@ void read_environment(Sim &sim)
         sim.settings.set_problem(Setting::Trace, unusable("DAQMXSIM_TRACE", value, why));
     if (const std::string value = environment_value("DAQMXSIM_FAIL"); !value.empty())
         install_fault_rules(sim, value.c_str(), "DAQMXSIM_FAIL");
-    if (const std::string value = environment_value("DAQMXSIM_CAPTURE"); !value.empty() && !sim.capture.start(value, why))
-        sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", value, why));
+    const std::string capture = environment_value("DAQMXSIM_CAPTURE");
+    if (!capture.empty() && !sim.capture.start(capture, why))
+        sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
 }
 
 }  // namespace daqmxsim
