@@ -11,6 +11,15 @@ namespace {
 
 constexpr char kSeparator[] = "___________________________________________";
 
+// Reads one key once what was printed is on the screen: with standard output
+// on a pipe or a file the prompt would otherwise stay in the buffer while
+// the read blocks.
+int readKeyAfterPrompt()
+{
+    std::fflush(stdout);
+    return std::getchar();
+}
+
 struct FourChannels {
     std::unique_ptr<float64[]> channel[4];
 };
@@ -90,14 +99,14 @@ int32 testPTP(void)
     while (loop == 1) {
         std::puts(kSeparator);
         std::puts("Continue: yes (* \\ n), no (n) ? ");
-        const int answer = std::getchar();
+        const int answer = readKeyAfterPrompt();
         std::printf("\n");
         // The end of input ends the loop as "n" does, so it never spins.
         if (answer == 'n' || answer == EOF) {
             loop = 0;
         } else {
             std::printf("Send a pulse: yes (y), no (* \\ y) ? ");
-            const int pulse = std::getchar();
+            const int pulse = readKeyAfterPrompt();
             std::printf("\n");
             const float64 level = pulse == 'y' ? 0.1 : 0.0;
             for (auto &l : levels)

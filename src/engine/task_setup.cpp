@@ -13,6 +13,9 @@ constexpr int kSelfTestMaxAttempts = 1000;
 void promptAndReadOneCharacter()
 {
     std::puts("End of program, press Enter key to quit");
+    // With standard output on a pipe or a file the prompt would otherwise
+    // stay in the buffer while the read blocks.
+    std::fflush(stdout);
     std::getchar();
 }
 
