@@ -94,6 +94,7 @@ int32 testPTP(void)
 {
     float64 levels[4] = {0.0, 0.0, 0.0, 0.0};
     TaskHandle taskHandle = aoquad_play_4ch_init_ptp(10.0, levels);
+    bool taskOpen = taskHandle != nullptr;
     std::printf("checking >>> %s\n", "initialization done... taskHandle is defined now. ");
     int loop = 1;
     while (loop == 1) {
@@ -111,10 +112,16 @@ int32 testPTP(void)
             const float64 level = pulse == 'y' ? 0.1 : 0.0;
             for (auto &l : levels)
                 l = level;
-            aoquad_play_4ch_ptp(taskHandle, levels);
+            // A failed write has already cleared the task.
+            if (aoquad_play_4ch_ptp(taskHandle, levels) != 0)
+                taskOpen = false;
         }
         std::puts(kSeparator);
     }
+    // The task is this routine's own, so no host could close it later; the
+    // outputs keep the last levels written once it is cleared.
+    if (taskOpen)
+        aoquad_play_4ch_stop_ptp(taskHandle);
     return 0;
 }
 
