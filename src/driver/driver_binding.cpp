@@ -4,8 +4,10 @@
 // say why, and callers take their usual error path.
 #include "driver_binding.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -190,15 +192,46 @@ void *findFunction(Library library, const char *name) { return dlsym(library, na
 
 void closeLibrary(Library library) { dlclose(library); }
 
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// The absolute path of the file mapped at `address`, from the kernel's list
+// of this process's mappings. dladdr gives the path as the library was
+// loaded, which is relative (and wrong once the host changes directory)
+// when it was loaded as ./lib... or through a relative LD_LIBRARY_PATH.
+bool mappedFileAt(const void *address, char *path, std::size_t size)
+{
+    const std::unique_ptr<std::FILE, FileCloser> maps(std::fopen("/proc/self/maps", "re"));
+    if (!maps)
+        return false;
+    const auto target = reinterpret_cast<std::uintptr_t>(address);
+    char line[4096 + 256];
+    while (std::fgets(line, sizeof line, maps.get()) != nullptr) {
+        // start-end perms offset device inode   pathname
+        unsigned long long start = 0, end = 0;
+        int name = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &name) != 2 ||
+            name == 0 || target < start || target >= end || line[name] != '/')
+            continue;
+        line[std::strcspn(line, "\n")] = '\0';
+        const int n = std::snprintf(path, size, "%s", line + name);
+        return n > 0 && static_cast<std::size_t>(n) < size;
+    }
+    return false;
+}
+
 bool directoryOfThisModule(char *dir, std::size_t size)
 {
+    const void *self = reinterpret_cast<const void *>(&directoryOfThisModule);
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&directoryOfThisModule), &info) == 0 ||
-        info.dli_fname == nullptr) {
-        std::snprintf(dir, size, "the library's own folder cannot be determined");
-        return false;
+    if (!mappedFileAt(self, dir, size)) {
+        if (dladdr(self, &info) == 0 || info.dli_fname == nullptr) {
+            std::snprintf(dir, size, "the library's own folder cannot be determined");
+            return false;
+        }
+        std::snprintf(dir, size, "%s", info.dli_fname);
     }
-    std::snprintf(dir, size, "%s", info.dli_fname);
     char *slash = std::strrchr(dir, '/');
     if (slash == nullptr)
         std::snprintf(dir, size, ".");
