@@ -8,6 +8,21 @@
  * Output functions print their progress and driver errors on standard output.
  * After a failure they print "End of program, press Enter key to quit" and
  * read one character from standard input before they return.
+ *
+ * The library exports a function named main (the interactive pulse test),
+ * and this header declares it as int32 main(void), for numerical
+ * environments that read the header to call it. A C or C++ program with a
+ * main of its own defines AOQUAD_NO_MAIN before it includes this header:
+ *
+ *     #define AOQUAD_NO_MAIN
+ *     #include "aoquad.h"
+ *
+ *     int main(int argc, char **argv) { ... }
+ *
+ * Without it, the compiler reports conflicting types for 'main'.
+ *
+ * The base types (int32, float64, TaskHandle, ...) are the driver's, and
+ * defined as its own header defines them: a host may include both.
  */
 #ifndef AOQUAD_H
 #define AOQUAD_H

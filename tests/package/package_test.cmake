@@ -30,9 +30,9 @@ run("building the CMake consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
 run("the CMake consumer" ${WORK_DIR}/cmake/consumer)
 expect_listing("the CMake consumer")
 
-# The .pc file names the configured prefix; point it at this one.
+# The prefix is not the configured one: the .pc file finds it by itself.
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
-run("pkg-config" ${PKG_CONFIG} --define-variable=prefix=${prefix} --cflags --libs aoquad)
+run("pkg-config" ${PKG_CONFIG} --cflags --libs aoquad)
 separate_arguments(pc_flags UNIX_COMMAND "${out}")
 separate_arguments(extra_flags UNIX_COMMAND "${C_FLAGS}")
 run("building the pkg-config consumer" ${C_COMPILER} ${extra_flags}
