@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix and builds a small C consumer
 # against it twice: with find_package(aoquad) and with pkg-config. Both
-# consumers run and must list the copied samples.
-#   cmake -DBUILD_DIR= -DWORK_DIR= -DCONSUMER_DIR= -DLIBDIR= -DGENERATOR=
+# consumers run and must list the copied samples. The installed aoquad-run
+# finds the installed library and plays on the simulated chassis.
+#   cmake -DBUILD_DIR= -DWORK_DIR= -DCONSUMER_DIR= -DLIBDIR= -DBINDIR= -DGENERATOR=
 #         -DC_COMPILER= -DC_FLAGS= -DPKG_CONFIG= -P package_test.cmake
 set(prefix ${WORK_DIR}/prefix)
 set(expected "[+0.250, -0.500, +1.000] (3 samples)\n")
@@ -40,4 +41,15 @@ run("building the pkg-config consumer" ${C_COMPILER} ${extra_flags}
 set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
 run("the pkg-config consumer" ${WORK_DIR}/consumer-pc)
 expect_listing("the pkg-config consumer")
-message(STATUS "find_package and pkg-config consumers of ${prefix} work")
+
+set(program ${prefix}/${BINDIR}/aoquad-run)
+run("aoquad-run --help" ${program} --help)
+if(NOT out MATCHES "\nlibrary: ${prefix}/${LIBDIR}/libaoquad[^\n]*\n")
+  message(FATAL_ERROR "aoquad-run --help does not name the installed library:\n${out}")
+endif()
+set(ENV{DAQMXSIM_TIME_SCALE} 0)
+run("aoquad-run testSignal" ${program} testSignal)
+if(NOT out MATCHES "resPlay:      0")
+  message(FATAL_ERROR "the installed aoquad-run did not play:\n${out}")
+endif()
+message(STATUS "find_package and pkg-config consumers of ${prefix} and aoquad-run work")
