@@ -10,7 +10,7 @@
  * read one character from standard input before they return.
  *
  * The library exports a function named main (the interactive pulse test),
- * and this header declares it as int32 main(void), for numerical
+ * and this header declares it as int main(void), for numerical
  * environments that read the header to call it. A C or C++ program with a
  * main of its own defines AOQUAD_NO_MAIN before it includes this header:
  *
@@ -122,10 +122,11 @@ AOQUAD_API int32 AOQUAD_CALL testSinus(void);
  * standard input. */
 AOQUAD_API int32 AOQUAD_CALL testPTP(void);
 
-/* Runs testPTP. A host program that has a main of its own defines
- * AOQUAD_NO_MAIN before it includes this header. */
+/* Runs testPTP; returns 0. A host program that has a main of its own
+ * defines AOQUAD_NO_MAIN before it includes this header. Declared with int,
+ * which C and C++ require of a main: the same 32 bits as int32. */
 #if !defined(AOQUAD_NO_MAIN)
-AOQUAD_API int32 AOQUAD_CALL main(void);
+AOQUAD_API int AOQUAD_CALL main(void);
 #endif
 
 #ifdef __cplusplus

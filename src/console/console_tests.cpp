@@ -31,7 +31,7 @@ bool allocate(FourChannels &signal, int32 n, const char *test)
         channel.reset(new (std::nothrow) float64[n]);
         if (!channel) {
             std::printf("%s: out of memory: four arrays of %d samples cannot be allocated\n",
-                        test, n);
+                        test, static_cast<int>(n));
             return false;
         }
     }
@@ -48,7 +48,7 @@ void listAndPlay(const FourChannels &signal, int32 nObs, float64 rate, int32 nSa
         aoquad_play_4ch(signal.channel[0].get(), signal.channel[1].get(),
                         signal.channel[2].get(), signal.channel[3].get(), nObs, rate,
                         nSamplePerChannel);
-    std::printf("resPlay: %6i\n", resPlay);
+    std::printf("resPlay: %6i\n", static_cast<int>(resPlay));
     std::puts(kSeparator);
 }
 

@@ -56,7 +56,7 @@ int32 DAQMX_CALL missingGetExtendedErrorInfo(char *text, uInt32 size)
 {
     char message[sizeof(Binding::error) + 64];
     std::snprintf(message, sizeof message, "%s\n\nStatus Code: %d", processBinding().error,
-                  kStatusDriverUnavailable);
+                  static_cast<int>(kStatusDriverUnavailable));
     if (text == nullptr || size == 0)
         return static_cast<int32>(std::strlen(message) + 1);
     std::snprintf(text, size, "%s", message);

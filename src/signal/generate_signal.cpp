@@ -76,7 +76,7 @@ int32 printSignal(const float64 *samples, int32 nSample)
     std::putchar('[');
     if (nSample <= 0) {
         // The listing always ends with the last value; an empty array has none.
-        std::printf("] (%i samples)\n", nSample);
+        std::printf("] (%i samples)\n", static_cast<int>(nSample));
         return 0;
     }
     int32 iShow = 0;
@@ -87,7 +87,7 @@ int32 printSignal(const float64 *samples, int32 nSample)
     }
     for (; iShow < nSample - 1; ++iShow) std::printf("%+5.3f, ", samples[iShow]);
     std::printf("%+5.3f]", samples[nSample - 1]);
-    std::printf(" (%i samples)\n", nSample);
+    std::printf(" (%i samples)\n", static_cast<int>(nSample));
     return 0;
 }
 
