@@ -3,9 +3,10 @@
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 
+#include "common/sample_array.h"
+
+#include <cstddef>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 namespace {
 
@@ -21,14 +22,14 @@ int readKeyAfterPrompt()
 }
 
 struct FourChannels {
-    std::unique_ptr<float64[]> channel[4];
+    aoquad::SampleArray channel[4];
 };
 
 // Allocates four channels of n samples, or reports that it cannot.
 bool allocate(FourChannels &signal, int32 n, const char *test)
 {
     for (auto &channel : signal.channel) {
-        channel.reset(new (std::nothrow) float64[n]);
+        channel = aoquad::allocateSamples(static_cast<std::size_t>(n));
         if (!channel) {
             std::printf("%s: out of memory: four arrays of %d samples cannot be allocated\n",
                         test, static_cast<int>(n));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -248,17 +249,30 @@ constexpr char kSeparator = '/';
 
 const Binding &processBinding()
 {
-    // Built at the first driver call, never at load time.
-    static const Binding binding = [] {
-        Binding b{};
+    // Built at the first driver call, never at load time. Not a guarded
+    // static: on Windows the compiler's guard takes its lock from the
+    // threading runtime, which then keeps a thread handle and an event for
+    // the calling thread that unloading the DLL never releases. Both
+    // statics are constant-initialised, so they need no guard.
+    enum : int { kUnbuilt, kBuilding, kBuilt };
+    static Binding binding;
+    static std::atomic<int> state{kUnbuilt};
+    int expected = kUnbuilt;
+    if (state.load(std::memory_order_acquire) == kBuilt)
+        return binding;
+    if (state.compare_exchange_strong(expected, kBuilding, std::memory_order_acq_rel)) {
         char path[1024];
         if (defaultDriverPath(path, sizeof path))
-            loadBinding(path, b);
+            loadBinding(path, binding);
         else
-            fail(b, "The driver library cannot be located: %s%s", path, "");
-        return b;
-    }();
-    loadedApi().store(&binding.api, std::memory_order_release);
+            fail(binding, "The driver library cannot be located: %s%s", path, "");
+        loadedApi().store(&binding.api, std::memory_order_release);
+        state.store(kBuilt, std::memory_order_release);
+    } else {
+        // Another thread is loading the driver: a matter of milliseconds.
+        while (state.load(std::memory_order_acquire) != kBuilt)
+            std::this_thread::yield();
+    }
     return binding;
 }
 

@@ -3,13 +3,13 @@
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 
+#include "common/sample_array.h"
 #include "task_setup.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 namespace aoquad::engine {
 namespace {
@@ -147,7 +147,7 @@ int32 playBlocks(const float64 *const channels[kChannels], int32 nObs, float64 r
         return 1;
 
     const int32 nSample = kChannels * nObs;
-    std::unique_ptr<float64[]> interleaved(new (std::nothrow) float64[nSample]);
+    const SampleArray interleaved = allocateSamples(static_cast<std::size_t>(nSample));
     if (!interleaved) {
         char line[160];
         std::snprintf(line, sizeof line,

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -50,6 +51,47 @@ TEST(WindowsDll, LoadsAndUnloadsWithoutTheDriver)
         EXPECT_EQ(GetModuleHandleW(L"nicaiu.dll"), nullptr);
     }
     EXPECT_TRUE(FreeLibrary(library));
+}
+
+// The process's open handles, found by asking each possible handle value
+// (wine's GetProcessHandleCount answers 0).
+unsigned openHandles()
+{
+    unsigned n = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t h = 4; h < 0x10000; h += 4)
+        n += GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags) ? 1 : 0;
+    return n;
+}
+
+// A host that unloads and reloads the library while it develops (MATLAB's
+// unloadlibrary and loadlibrary) must not grow: 300 cycles, each of which
+// reaches the driver, leave the process's handles where they were.
+TEST(WindowsDll, LoadAndUnloadCyclesLeakNoHandles)
+{
+    const auto cycle = [](bool reachDriver) {
+        Module library(L"aoquad.dll");
+        ASSERT_NE(library.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+        using Stop = int32(__cdecl *)(TaskHandle);
+        const auto stop = reinterpret_cast<Stop>(
+            reinterpret_cast<void *>(GetProcAddress(library.handle, "aoquad_play_4ch_stop_ptp")));
+        ASSERT_NE(stop, nullptr);
+        // A handle of 0 is refused by the driver; the error's prompt reads
+        // the empty standard input.
+        if (reachDriver)
+            stop(nullptr);
+    };
+    std::FILE *input = std::freopen("NUL", "r", stdin);
+    ASSERT_NE(input, nullptr);
+    for (const bool reachDriver : {false, true}) {
+        SCOPED_TRACE(reachDriver ? "reaching the driver" : "calling nothing");
+        // The driver stays loaded after the first call, with what it opened.
+        cycle(reachDriver);
+        const unsigned before = openHandles();
+        for (int k = 0; k < 300; ++k) cycle(reachDriver);
+        const unsigned after = openHandles();
+        EXPECT_LE(after, before + 2) << before << " handles before, " << after << " after";
+    }
 }
 
 // A string of a file's version resource, or "" when it has none.
