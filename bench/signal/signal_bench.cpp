@@ -3,6 +3,7 @@
 // must stay as fast for small buffers), mySinus against a bare std::sin loop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -87,6 +88,56 @@ void BM_Kernel(benchmark::State &state)
     setBytes(state, n);
 }
 
+// The small case: one call moves only 32 KB, so a single timing is at the
+// mercy of the machine. Batches of calls through the library and of the
+// plain loop run side by side in alternating order, and the ratio is that
+// of their summed times.
+constexpr int kSmallBatch = 2000;
+double smallRatio = -1.0;
+
+void BM_SmallInterleaveAgainstPlainLoop(benchmark::State &state)
+{
+    Buffers &b = buffers();
+    const auto in = b.in();
+    const auto timed = [](auto &&body) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kSmallBatch; ++k) {
+            body();
+            benchmark::ClobberMemory();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto library = [&] {
+        return timed([&] {
+            prepareSignalInterleaved4Ch(b.dest.data(), in.ch[0], in.ch[1], in.ch[2], in.ch[3],
+                                        static_cast<int32>(kShort));
+        });
+    };
+    const auto plain = [&] {
+        return timed([&] { aoquad::signal::interleave4Plain(b.dest.data(), in, kShort); });
+    };
+    double libraryTime = 0, plainTime = 0;
+    bool libraryFirst = false;
+    for (auto _ : state) {
+        double t, p;
+        if (libraryFirst) {
+            t = library();
+            p = plain();
+        } else {
+            p = plain();
+            t = library();
+        }
+        libraryFirst = !libraryFirst;
+        libraryTime += t;
+        plainTime += p;
+        state.SetIterationTime(t);
+    }
+    smallRatio = libraryTime / plainTime;
+    state.counters["ratio"] = smallRatio;
+    state.counters["plain_us_per_call"] =
+        1e6 * plainTime / (static_cast<double>(state.iterations()) * kSmallBatch);
+}
+
 void BM_MySinus(benchmark::State &state)
 {
     std::vector<double> &out = buffers().dest;
@@ -115,7 +166,9 @@ void kernelSizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_Memcpy)->Arg(kLong)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Interleave)->Arg(kLong)->Arg(kShort)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Interleave)->Arg(kLong)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each iteration is a batch of kSmallBatch calls of each kind.
+BENCHMARK(BM_SmallInterleaveAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Plain)->Apply(kernelSizes);
 #if AOQUAD_HAVE_STREAMING_STORES
 BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Streaming)->Apply(kernelSizes);
@@ -126,8 +179,6 @@ BENCHMARK(BM_BareSin)->Unit(benchmark::kMillisecond)->UseRealTime();
 const std::vector<RatioGoal> kGoals = {
     {"interleave 4 x 6,000,000 / memcpy 192 MB", "BM_Interleave/6000000/real_time",
      "BM_Memcpy/6000000/real_time", 1.10},
-    {"interleave 4 x 1,000 / plain loop", "BM_Interleave/1000/real_time",
-     "BM_Kernel<aoquad::signal::interleave4Plain>/1000/real_time", 1.05},
     {"mySinus 6,000,000 / bare std::sin loop", "BM_MySinus/real_time", "BM_BareSin/real_time",
      1.05},
 };
@@ -144,5 +195,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     std::fflush(stdout);
     reporter.printRatios(kGoals);
+    if (smallRatio > 0)
+        printRatio("interleave 4 x 1,000 / plain loop", smallRatio, 1.05);
     return 0;
 }
