@@ -153,7 +153,8 @@ int32 playBlocks(const float64 *const channels[kChannels], int32 nObs, float64 r
         std::snprintf(line, sizeof line,
                       "Out of memory: the interleaved buffer of %d samples (%" PRIu64
                       " bytes) cannot be allocated",
-                      static_cast<int>(nSample), static_cast<std::uint64_t>(nSample) * sizeof(float64));
+                      static_cast<int>(nSample),
+                      static_cast<std::uint64_t>(nSample) * sizeof(float64));
         refuseArgument(line);
         return 1;
     }
