@@ -8,6 +8,7 @@
 #include "aoquad.h"
 #include "daqmxsim.h"
 #include "ratio_report.h"
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,6 @@ void PlayerAgainstFreshCopy(benchmark::State &state)
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
 
-    double playerTime = 0, floorTime = 0;
     long playerFaults = 0, floorFaults = 0, playerAllocations = 0;
     long long playerBytes = 0;
     const unsigned long long simulatorBytesBefore = daqmxsim_sample_bytes_allocated();
@@ -93,8 +93,9 @@ void PlayerAgainstFreshCopy(benchmark::State &state)
             std::memcpy(fresh.get(), flat.data(), flat.size() * sizeof(double));
             benchmark::DoNotOptimize(fresh.get());
         }
-        floorTime += seconds(start);
+        const double t = seconds(start);
         floorFaults += minorFaults() - faults;
+        return t;
     };
     const auto play = [&] {
         const long allocationsBefore = largeAllocations;
@@ -105,31 +106,18 @@ void PlayerAgainstFreshCopy(benchmark::State &state)
                                              channel[2].data(), channel[3].data(), nObs,
                                              100000.0, block);
         const double t = seconds(start);
-        playerTime += t;
         playerFaults += minorFaults() - faults;
         playerAllocations += largeAllocations - allocationsBefore;
         playerBytes += largeBytes - bytesBefore;
-        state.SetIterationTime(t);
         if (result != 0)
             state.SkipWithError("the playback failed");
+        return t;
     };
-    bool playerFirst = false;
-    for (auto _ : state) {
-        // Side by side, in alternating order, so that both see the same
-        // state of the machine.
-        if (playerFirst) {
-            play();
-            floor();
-        } else {
-            floor();
-            play();
-        }
-        playerFirst = !playerFirst;
-    }
+    const SideBySide t = runSideBySide(state, play, floor);
     const double n = static_cast<double>(state.iterations());
-    measuredRatio = playerTime / floorTime;
+    measuredRatio = t.measured / t.baseline;
     state.counters["ratio_to_floor"] = measuredRatio;
-    state.counters["floor_ms"] = 1e3 * floorTime / n;
+    state.counters["floor_ms"] = 1e3 * t.baseline / n;
     state.counters["floor_faults"] = floorFaults / n;
     state.counters["player_faults"] = playerFaults / n;
     state.counters["player_large_allocs"] = playerAllocations / n;

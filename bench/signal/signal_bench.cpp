@@ -13,6 +13,7 @@
 #define AOQUAD_NO_MAIN  // this program has its own main
 #include "aoquad.h"
 #include "ratio_report.h"
+#include "side_by_side.h"
 #include "signal/interleave_kernel.h"
 
 namespace {
@@ -116,26 +117,11 @@ void BM_SmallInterleaveAgainstPlainLoop(benchmark::State &state)
     const auto plain = [&] {
         return timed([&] { aoquad::signal::interleave4Plain(b.dest.data(), in, kShort); });
     };
-    double libraryTime = 0, plainTime = 0;
-    bool libraryFirst = false;
-    for (auto _ : state) {
-        double t, p;
-        if (libraryFirst) {
-            t = library();
-            p = plain();
-        } else {
-            p = plain();
-            t = library();
-        }
-        libraryFirst = !libraryFirst;
-        libraryTime += t;
-        plainTime += p;
-        state.SetIterationTime(t);
-    }
-    smallRatio = libraryTime / plainTime;
+    const SideBySide t = runSideBySide(state, library, plain);
+    smallRatio = t.measured / t.baseline;
     state.counters["ratio"] = smallRatio;
     state.counters["plain_us_per_call"] =
-        1e6 * plainTime / (static_cast<double>(state.iterations()) * kSmallBatch);
+        1e6 * t.baseline / (static_cast<double>(state.iterations()) * kSmallBatch);
 }
 
 void BM_MySinus(benchmark::State &state)
