@@ -89,6 +89,19 @@ void BM_Kernel(benchmark::State &state)
     setBytes(state, n);
 }
 
+// Seconds that `times` runs of `body` take, each followed by a memory
+// clobber so that none is optimised away.
+template <class Body>
+double secondsFor(int times, Body &&body)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < times; ++k) {
+        body();
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // The small case: one call moves only 32 KB, so a single timing is at the
 // mercy of the machine. Batches of calls through the library and of the
 // plain loop run side by side in alternating order, and the ratio is that
@@ -100,22 +113,15 @@ void BM_SmallInterleaveAgainstPlainLoop(benchmark::State &state)
 {
     Buffers &b = buffers();
     const auto in = b.in();
-    const auto timed = [](auto &&body) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < kSmallBatch; ++k) {
-            body();
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     const auto library = [&] {
-        return timed([&] {
+        return secondsFor(kSmallBatch, [&] {
             prepareSignalInterleaved4Ch(b.dest.data(), in.ch[0], in.ch[1], in.ch[2], in.ch[3],
                                         static_cast<int32>(kShort));
         });
     };
     const auto plain = [&] {
-        return timed([&] { aoquad::signal::interleave4Plain(b.dest.data(), in, kShort); });
+        return secondsFor(kSmallBatch,
+                          [&] { aoquad::signal::interleave4Plain(b.dest.data(), in, kShort); });
     };
     const SideBySide t = runSideBySide(state, library, plain);
     smallRatio = t.measured / t.baseline;
@@ -124,24 +130,30 @@ void BM_SmallInterleaveAgainstPlainLoop(benchmark::State &state)
         1e6 * t.baseline / (static_cast<double>(state.iterations()) * kSmallBatch);
 }
 
-void BM_MySinus(benchmark::State &state)
-{
-    std::vector<double> &out = buffers().dest;
-    for (auto _ : state) {
-        mySinus(out.data(), static_cast<int32>(kLong), 100000.0, 2.0, 0.05, 1.5707963);
-        benchmark::ClobberMemory();
-    }
-}
+// mySinus and the bare loop side by side, in alternating order: each takes
+// some 80 ms, long enough that the machine's state drifts between separate
+// benchmarks by more than the goal's margin.
+double sinusRatio = -1.0;
 
-void BM_BareSin(benchmark::State &state)
+void BM_MySinusAgainstBareSin(benchmark::State &state)
 {
     std::vector<double> &out = buffers().dest;
-    const double rate = 100000.0, frequency = 2.0, phase = 1.5707963;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < kLong; ++i)
-            out[i] = std::sin(((double(i) * 6.2831852) * frequency) / rate + phase);
-        benchmark::ClobberMemory();
-    }
+    const double rate = 100000.0, frequency = 2.0, amplitude = 0.05, phase = 1.5707963;
+    const auto library = [&] {
+        return secondsFor(1, [&] {
+            mySinus(out.data(), static_cast<int32>(kLong), rate, frequency, amplitude, phase);
+        });
+    };
+    const auto bare = [&] {
+        return secondsFor(1, [&] {
+            for (std::size_t i = 0; i < kLong; ++i)
+                out[i] = amplitude *
+                         std::sin(((double(i) * 6.2831852) * frequency) / rate + phase);
+        });
+    };
+    const SideBySide t = runSideBySide(state, library, bare);
+    sinusRatio = t.measured / t.baseline;
+    state.counters["ratio"] = sinusRatio;
 }
 
 // Sizes in scans: the crossover of the two kernels fixes the threshold.
@@ -159,14 +171,11 @@ BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Plain)->Apply(kernelSiz
 #if AOQUAD_HAVE_STREAMING_STORES
 BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Streaming)->Apply(kernelSizes);
 #endif
-BENCHMARK(BM_MySinus)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSin)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MySinusAgainstBareSin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const std::vector<RatioGoal> kGoals = {
     {"interleave 4 x 6,000,000 / memcpy 192 MB", "BM_Interleave/6000000/real_time",
      "BM_Memcpy/6000000/real_time", 1.10},
-    {"mySinus 6,000,000 / bare std::sin loop", "BM_MySinus/real_time", "BM_BareSin/real_time",
-     1.05},
 };
 
 }  // namespace
@@ -183,5 +192,7 @@ int main(int argc, char **argv)
     reporter.printRatios(kGoals);
     if (smallRatio > 0)
         printRatio("interleave 4 x 1,000 / plain loop", smallRatio, 1.05);
+    if (sinusRatio > 0)
+        printRatio("mySinus 6,000,000 / bare std::sin loop", sinusRatio, 1.05);
     return 0;
 }
