@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the native build, the tests and the sanitizer runs need.
+# Installs what the native build, the tests, the sanitizer runs and the
+# README's commands need (sox reads the simulated chassis's WAV captures).
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          googletest libbenchmark-dev python3 pkg-config binutils)
+          googletest libbenchmark-dev python3 pkg-config binutils sox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

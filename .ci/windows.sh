@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit and 64-bit Windows DLLs with MinGW-w64 against the
-# simulated chassis and runs the whole test suite under wine (ctest runs each
-# test program through the toolchain's wine runner). Installs what is missing.
+# simulated chassis, runs the whole test suite under wine (ctest runs each
+# test program through the toolchain's wine runner) and makes each build's
+# zip (build-win32/aoquad-<version>-win32.zip, ...). Installs what is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -37,6 +38,8 @@ for bits in 32 64; do
     -DAOQUAD_DRIVER=simulated -DAOQUAD_WERROR=ON -DAOQUAD_BUILD_BENCH=OFF
   cmake --build "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || failed+=("$bits-bit")
+  # The build's zip: DLLs, aoquad-run.exe, headers, README and licence.
+  (cd "$dir" && cpack -G ZIP) || failed+=("$bits-bit zip")
   # Wine's server outlives the last program by a few seconds; end it now.
   WINEPREFIX="$PWD/$dir/wineprefix" wineserver -k 2>/dev/null || true
 done

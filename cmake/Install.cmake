@@ -24,5 +24,22 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/aoquadConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/aoquadConfig.cmake ${CMAKE_BINARY_DIR}/aoquadConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/aoquad)
 
+# aoquad.pc finds the prefix from its own folder (pkg-config's pcfiledir),
+# so that an install to any prefix, or an unpacked package, works as it is.
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${pc_dir}")
+  set(AOQUAD_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH up "/root/${pc_dir}" "/root")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set(AOQUAD_PC_PREFIX "\${pcfiledir}/${up}")
+endif()
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(AOQUAD_PC_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(AOQUAD_PC_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/aoquad.pc.in ${CMAKE_BINARY_DIR}/aoquad.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/aoquad.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -8,6 +8,21 @@
  * Output functions print their progress and driver errors on standard output.
  * After a failure they print "End of program, press Enter key to quit" and
  * read one character from standard input before they return.
+ *
+ * The library exports a function named main (the interactive pulse test),
+ * and this header declares it as int main(void), for numerical
+ * environments that read the header to call it. A C or C++ program with a
+ * main of its own defines AOQUAD_NO_MAIN before it includes this header:
+ *
+ *     #define AOQUAD_NO_MAIN
+ *     #include "aoquad.h"
+ *
+ *     int main(int argc, char **argv) { ... }
+ *
+ * Without it, the compiler reports conflicting types for 'main'.
+ *
+ * The base types (int32, float64, TaskHandle, ...) are the driver's, and
+ * defined as its own header defines them: a host may include both.
  */
 #ifndef AOQUAD_H
 #define AOQUAD_H
@@ -107,10 +122,11 @@ AOQUAD_API int32 AOQUAD_CALL testSinus(void);
  * standard input. */
 AOQUAD_API int32 AOQUAD_CALL testPTP(void);
 
-/* Runs testPTP. A host program that has a main of its own defines
- * AOQUAD_NO_MAIN before it includes this header. */
+/* Runs testPTP; returns 0. A host program that has a main of its own
+ * defines AOQUAD_NO_MAIN before it includes this header. Declared with int,
+ * which C and C++ require of a main: the same 32 bits as int32. */
 #if !defined(AOQUAD_NO_MAIN)
-AOQUAD_API int32 AOQUAD_CALL main(void);
+AOQUAD_API int AOQUAD_CALL main(void);
 #endif
 
 #ifdef __cplusplus

@@ -25,17 +25,45 @@
 #  define AOQUAD_CALL
 #endif
 
-/* The driver's own type names and sizes. */
-#ifndef AOQUAD_DRIVER_BASE_TYPES
-#define AOQUAD_DRIVER_BASE_TYPES
-typedef int int32;          /* 32-bit signed integer */
-typedef double float64;     /* IEEE 754 double: one sample, in volts */
-typedef void *TaskHandle;   /* the driver's opaque task handle; 0 is none */
+/* The driver's base types, defined as the driver's own header defines them:
+ * the same underlying types on each platform and the same guard macros, so
+ * that a host may include that header beside this one, in either order.
+ * int32 and uInt32 are long on Windows (32-bit on Win32 and Win64 alike). */
+#ifndef _NI_int32_DEFINED_
+#define _NI_int32_DEFINED_
+#if defined(_WIN32)
+typedef signed long int32;
+#else
+typedef signed int int32;
+#endif
 #endif
 
-#ifndef AOQUAD_INT64_DEFINED
-#define AOQUAD_INT64_DEFINED
-typedef long long int64;    /* 64-bit signed integer: sample counts */
+#ifndef _NI_uInt32_DEFINED_
+#define _NI_uInt32_DEFINED_
+#if defined(_WIN32)
+typedef unsigned long uInt32;
+#else
+typedef unsigned int uInt32;
 #endif
+#endif
+
+#ifndef _NI_int64_DEFINED_
+#define _NI_int64_DEFINED_
+typedef signed long long int64;      /* sample counts */
+#endif
+
+#ifndef _NI_uInt64_DEFINED_
+#define _NI_uInt64_DEFINED_
+typedef unsigned long long uInt64;
+#endif
+
+#ifndef _NI_float64_DEFINED_
+#define _NI_float64_DEFINED_
+typedef double float64;              /* IEEE 754 double: one sample, in volts */
+#endif
+
+/* The driver's opaque task handle; 0 is none. A plain typedef, as in the
+ * driver's header: repeating an identical typedef is valid C11 and C++. */
+typedef void *TaskHandle;
 
 #endif /* AOQUAD_TYPES_H */

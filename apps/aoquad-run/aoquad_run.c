@@ -1,10 +1,12 @@
 /* aoquad-run: runs one of the library's console routines. It loads the
- * library at run time by its file name from its own folder, exactly as a
- * host program does, and resolves the routine by its plain name. */
+ * library at run time by its file name, from its own folder or the installed
+ * library folder, exactly as a host program does, and resolves the routine
+ * by its plain name. */
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #if defined(_WIN32)
@@ -26,37 +28,56 @@ static void usage(FILE *to)
             "and exits with its result.\n");
 }
 
-/* Loads the library from the program's own folder and returns the address
- * of `name` in it, or NULL; *loaded tells whether the library itself was
- * found (when not, it has said why on stderr). */
+/* Where the library is looked for, relative to the program's folder: beside
+ * it (a build folder, a Windows install) and then in the installed library
+ * folder (bin/ and lib/ of one prefix). */
+static const char *const kLibraryFolders[] = {"", AOQUAD_LIBRARY_FOLDER_FROM_PROGRAM};
+#define LIBRARY_FOLDER_COUNT (sizeof kLibraryFolders / sizeof kLibraryFolders[0])
+
+/* Loads the library from the first of those folders that holds it and
+ * writes its path (UTF-8) to `path`; NULL when it cannot, after saying why
+ * on stderr. */
 #if defined(_WIN32)
 
-static void *findInLibrary(const char *name, int *loaded)
+typedef HMODULE Library;
+
+static Library loadLibrary(char *path, size_t size)
 {
-    *loaded = 0;
-    wchar_t path[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameW(NULL, path, MAX_PATH * 2);
+    wchar_t dir[MAX_PATH * 2];
+    DWORD n = GetModuleFileNameW(NULL, dir, MAX_PATH * 2);
     if (n == 0 || n >= MAX_PATH * 2) {
         fprintf(stderr, "aoquad-run: cannot find its own folder\n");
         return NULL;
     }
-    wchar_t *slash = wcsrchr(path, L'\\');
+    wchar_t *slash = wcsrchr(dir, L'\\');
     if (slash == NULL)
-        slash = path - 1;
+        slash = dir - 1;
     slash[1] = L'\0';
-    const wchar_t *file = AOQUAD_LIBRARY_FILE_NAME_W;
-    if (wcslen(path) + wcslen(file) >= MAX_PATH * 2) {
-        fprintf(stderr, "aoquad-run: the path of its own folder is too long\n");
-        return NULL;
+    for (size_t k = 0; k < LIBRARY_FOLDER_COUNT; ++k) {
+        wchar_t file[MAX_PATH * 2];
+        if (_snwprintf(file, MAX_PATH * 2, L"%ls%hs%ls", dir, kLibraryFolders[k],
+                       AOQUAD_LIBRARY_FILE_NAME_W) >= MAX_PATH * 2) {
+            fprintf(stderr, "aoquad-run: the path of its own folder is too long\n");
+            return NULL;
+        }
+        file[MAX_PATH * 2 - 1] = L'\0';
+        if (GetFileAttributesW(file) == INVALID_FILE_ATTRIBUTES)
+            continue;
+        if (WideCharToMultiByte(CP_UTF8, 0, file, -1, path, (int)size, NULL, NULL) <= 0)
+            snprintf(path, size, "%s", AOQUAD_LIBRARY_FILE_NAME);
+        HMODULE library = LoadLibraryExW(file, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (library == NULL)
+            fprintf(stderr, "aoquad-run: cannot load %s (Windows error %lu)\n", path,
+                    (unsigned long)GetLastError());
+        return library;
     }
-    wcscat(path, file);
-    HMODULE library = LoadLibraryExW(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (library == NULL) {
-        fprintf(stderr, "aoquad-run: cannot load %s beside it (Windows error %lu)\n",
-                AOQUAD_LIBRARY_FILE_NAME, (unsigned long)GetLastError());
-        return NULL;
-    }
-    *loaded = 1;
+    fprintf(stderr, "aoquad-run: cannot find %s beside it or in %s\n", AOQUAD_LIBRARY_FILE_NAME,
+            AOQUAD_LIBRARY_FOLDER_FROM_PROGRAM);
+    return NULL;
+}
+
+static void *lookUp(Library library, const char *name)
+{
     FARPROC address = GetProcAddress(library, name);
     void *found;
     memcpy(&found, &address, sizeof found);
@@ -65,33 +86,65 @@ static void *findInLibrary(const char *name, int *loaded)
 
 #else
 
-static void *findInLibrary(const char *name, int *loaded)
+typedef void *Library;
+
+static Library loadLibrary(char *path, size_t size)
 {
-    *loaded = 0;
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    char dir[4096];
+    ssize_t n = readlink("/proc/self/exe", dir, sizeof dir - 1);
     if (n <= 0) {
         fprintf(stderr, "aoquad-run: cannot find its own folder\n");
         return NULL;
     }
-    path[n] = '\0';
-    char *slash = strrchr(path, '/');
-    slash[1] = '\0';
-    if (strlen(path) + strlen(AOQUAD_LIBRARY_FILE_NAME) >= sizeof path) {
-        fprintf(stderr, "aoquad-run: the path of its own folder is too long\n");
-        return NULL;
+    dir[n] = '\0';
+    strrchr(dir, '/')[1] = '\0';
+    for (size_t k = 0; k < LIBRARY_FOLDER_COUNT; ++k) {
+        char folder[sizeof dir + 64];
+        snprintf(folder, sizeof folder, "%s%s", dir, kLibraryFolders[k]);
+        /* Without "..", so that --help shows a plain path. */
+        char *plain = realpath(folder, NULL);
+        if (plain == NULL)
+            continue;
+        const int n = snprintf(path, size, "%s/%s", plain, AOQUAD_LIBRARY_FILE_NAME);
+        free(plain);
+        if (n < 0 || (size_t)n >= size) {
+            fprintf(stderr, "aoquad-run: the path of its own folder is too long\n");
+            return NULL;
+        }
+        if (access(path, F_OK) != 0)
+            continue;
+        void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (library == NULL)
+            fprintf(stderr, "aoquad-run: %s\n", dlerror());
+        return library;
     }
-    strcat(path, AOQUAD_LIBRARY_FILE_NAME);
-    void *library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (library == NULL) {
-        fprintf(stderr, "aoquad-run: %s\n", dlerror());
-        return NULL;
-    }
-    *loaded = 1;
-    return dlsym(library, name);
+    fprintf(stderr, "aoquad-run: cannot find %s beside it or in %s\n", AOQUAD_LIBRARY_FILE_NAME,
+            AOQUAD_LIBRARY_FOLDER_FROM_PROGRAM);
+    return NULL;
 }
 
+static void *lookUp(Library library, const char *name) { return dlsym(library, name); }
+
 #endif
+
+/* The address of `name` in the library, or NULL; *loaded tells whether the
+ * library itself was found (when not, it has said why on stderr). */
+static void *findInLibrary(const char *name, int *loaded)
+{
+    char path[4096 * 3];
+    Library library = loadLibrary(path, sizeof path);
+    *loaded = library != NULL;
+    return library != NULL ? lookUp(library, name) : NULL;
+}
+
+/* --help names the library file it loads, so that a user sees which build
+ * runs. */
+static void showLibrary(void)
+{
+    char path[4096 * 3];
+    if (loadLibrary(path, sizeof path) != NULL)
+        printf("library: %s\n", path);
+}
 
 static Routine findRoutine(const char *name)
 {
@@ -118,6 +171,7 @@ int main(int argc, char **argv)
     if (argc == 2) {
         if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
             usage(stdout);
+            showLibrary();
             return 0;
         }
         name = NULL;

@@ -1,11 +1,14 @@
 // aoquad_play_4ch on the simulated chassis at time scale 0, 6,000,000
 // samples per channel in blocks of 2,000,000, against the floor measured
 // side by side: allocating a fresh 192 MB buffer, copying the signal into it
-// and freeing it. Page faults and allocations are counted too, because
-// touching fresh memory is what dominates both.
+// and freeing it. Page faults and large allocations are counted too,
+// because touching fresh memory is what dominates both. Prints the ratio
+// with its goal at the end.
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 #include "daqmxsim.h"
+#include "ratio_report.h"
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,8 +26,17 @@
 
 namespace {
 
-std::atomic<long> allocations{0};
-std::atomic<long long> allocatedBytes{0};
+// Allocations of at least this size are counted: the interleaved buffer
+// and the simulator's block buffers, not the small ones around them.
+constexpr std::size_t kLargeAllocation = 1 << 20;
+std::atomic<long> largeAllocations{0};
+std::atomic<long long> largeBytes{0};
+
+// The player's time over the floor's: one fresh buffer written once is
+// what the player cannot avoid; the simulated driver's copy of each block
+// and the self-test may add at most a quarter on top.
+constexpr double kGoalRatioToFloor = 1.25;
+double measuredRatio = -1.0;
 
 long minorFaults()
 {
@@ -70,46 +81,47 @@ void PlayerAgainstFreshCopy(benchmark::State &state)
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
 
-    double playerTime = 0, floorTime = 0;
     long playerFaults = 0, floorFaults = 0, playerAllocations = 0;
     long long playerBytes = 0;
     const unsigned long long simulatorBytesBefore = daqmxsim_sample_bytes_allocated();
     QuietStdout quiet;
-    for (auto _ : state) {
-        // Floor: a fresh buffer, one copy, freed.
-        long faults = minorFaults();
-        auto start = std::chrono::steady_clock::now();
+    const auto floor = [&] {
+        const long faults = minorFaults();
+        const auto start = std::chrono::steady_clock::now();
         {
             std::unique_ptr<double[]> fresh(new double[flat.size()]);
             std::memcpy(fresh.get(), flat.data(), flat.size() * sizeof(double));
             benchmark::DoNotOptimize(fresh.get());
         }
-        floorTime += seconds(start);
+        const double t = seconds(start);
         floorFaults += minorFaults() - faults;
-
-        const long allocationsBefore = allocations;
-        const long long bytesBefore = allocatedBytes;
-        faults = minorFaults();
-        start = std::chrono::steady_clock::now();
+        return t;
+    };
+    const auto play = [&] {
+        const long allocationsBefore = largeAllocations;
+        const long long bytesBefore = largeBytes;
+        const long faults = minorFaults();
+        const auto start = std::chrono::steady_clock::now();
         const int32 result = aoquad_play_4ch(channel[0].data(), channel[1].data(),
                                              channel[2].data(), channel[3].data(), nObs,
                                              100000.0, block);
         const double t = seconds(start);
-        playerTime += t;
         playerFaults += minorFaults() - faults;
-        playerAllocations += allocations - allocationsBefore;
-        playerBytes += allocatedBytes - bytesBefore;
-        state.SetIterationTime(t);
+        playerAllocations += largeAllocations - allocationsBefore;
+        playerBytes += largeBytes - bytesBefore;
         if (result != 0)
             state.SkipWithError("the playback failed");
-    }
+        return t;
+    };
+    const SideBySide t = runSideBySide(state, play, floor);
     const double n = static_cast<double>(state.iterations());
-    state.counters["ratio_to_floor"] = playerTime / floorTime;
-    state.counters["floor_ms"] = 1e3 * floorTime / n;
+    measuredRatio = t.measured / t.baseline;
+    state.counters["ratio_to_floor"] = measuredRatio;
+    state.counters["floor_ms"] = 1e3 * t.baseline / n;
     state.counters["floor_faults"] = floorFaults / n;
     state.counters["player_faults"] = playerFaults / n;
-    state.counters["player_allocs"] = playerAllocations / n;
-    state.counters["player_alloc_MB"] = playerBytes / n / 1e6;
+    state.counters["player_large_allocs"] = playerAllocations / n;
+    state.counters["player_large_alloc_MB"] = playerBytes / n / 1e6;
     state.counters["simulator_alloc_MB"] =
         (daqmxsim_sample_bytes_allocated() - simulatorBytesBefore) / n / 1e6;
 }
@@ -117,23 +129,29 @@ BENCHMARK(PlayerAgainstFreshCopy)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-// Counts what this process allocates through operator new, the library's
-// interleaved buffer included.
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept
+// Counts the process's large allocations: malloc is glibc's, wrapped (the
+// library's interleaved buffer, operator new and the simulator's buffers
+// all come through it).
+extern "C" void *__libc_malloc(std::size_t size);
+extern "C" void *malloc(std::size_t size)
 {
-    ++allocations;
-    allocatedBytes += static_cast<long long>(size);
-    return std::malloc(size == 0 ? 1 : size);
+    if (size >= kLargeAllocation) {
+        ++largeAllocations;
+        largeBytes += static_cast<long long>(size);
+    }
+    return __libc_malloc(size);
 }
-void *operator new[](std::size_t size)
-{
-    ++allocations;
-    allocatedBytes += static_cast<long long>(size);
-    if (void *p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    if (measuredRatio > 0)
+        printRatio("aoquad_play_4ch 4 x 6,000,000 / fresh 192 MB copy", measuredRatio,
+                   kGoalRatioToFloor);
+    return 0;
+}

@@ -5,10 +5,10 @@
 #include "aoquad.h"
 #include "daqmx_api.h"
 #include "daqmxsim.h"
+#include "side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -31,9 +31,6 @@ void WriteThroughLibraryAgainstDirect(benchmark::State &state)
     }
     double levels[4] = {0.1, 0.1, 0.1, 0.1};
     constexpr int kBatch = 10000;
-    double libraryTime = 0, directTime = 0;
-    // The fastest batch of each kind: interruptions only ever add time.
-    double libraryBest = 1e9, directBest = 1e9;
     int failures = 0;
     auto direct = [&] {
         const auto start = std::chrono::steady_clock::now();
@@ -48,32 +45,14 @@ void WriteThroughLibraryAgainstDirect(benchmark::State &state)
             failures += aoquad_play_4ch_ptp(task, levels);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    bool libraryFirst = false;
-    for (auto _ : state) {
-        // Batches side by side, in alternating order, so that both see the
-        // same state of the machine.
-        double t, d;
-        if (libraryFirst) {
-            t = library();
-            d = direct();
-        } else {
-            d = direct();
-            t = library();
-        }
-        libraryFirst = !libraryFirst;
-        libraryTime += t;
-        directTime += d;
-        libraryBest = std::min(libraryBest, t);
-        directBest = std::min(directBest, d);
-        state.SetIterationTime(t);
-    }
+    const SideBySide t = runSideBySide(state, library, direct);
     if (failures != 0)
         state.SkipWithError("a write failed");
     const double writes = static_cast<double>(state.iterations()) * kBatch;
-    state.counters["library_ns"] = 1e9 * libraryTime / writes;
-    state.counters["direct_ns"] = 1e9 * directTime / writes;
-    state.counters["ratio"] = libraryTime / directTime;
-    state.counters["best_ratio"] = libraryBest / directBest;
+    state.counters["library_ns"] = 1e9 * t.measured / writes;
+    state.counters["direct_ns"] = 1e9 * t.baseline / writes;
+    state.counters["ratio"] = t.measured / t.baseline;
+    state.counters["best_ratio"] = t.measuredBest / t.baselineBest;
     aoquad_play_4ch_stop_ptp(task);
 }
 // Each iteration is a batch of kBatch writes of each kind.

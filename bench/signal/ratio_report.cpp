@@ -19,6 +19,14 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+bool printRatio(const char *what, double ratio, double goal)
+{
+    const bool met = ratio <= goal;
+    std::printf("ratio %-44s %6.3f  (goal <= %.2f: %s)\n", what, ratio, goal,
+                met ? "met" : "MISSED");
+    return met;
+}
+
 double RatioReporter::seconds(const std::string &name) const
 {
     auto found = bestSeconds_.find(name);
@@ -33,11 +41,7 @@ int RatioReporter::printRatios(const std::vector<RatioGoal> &goals) const
     for (const RatioGoal &g : goals) {
         const double num = seconds(g.numerator), den = seconds(g.denominator);
         if (num <= 0 || den <= 0) continue;  // filtered out of this run
-        const double ratio = num / den;
-        const bool met = ratio <= g.goal;
-        missed += met ? 0 : 1;
-        std::printf("ratio %-44s %6.3f  (goal <= %.2f: %s)\n", g.what, ratio, g.goal,
-                    met ? "met" : "MISSED");
+        missed += printRatio(g.what, num / den, g.goal) ? 0 : 1;
     }
     return missed;
 }

@@ -18,6 +18,10 @@ struct RatioGoal {
     double goal;  // the ratio must not exceed this
 };
 
+// Prints one goal's line: the ratio, the goal and whether it was met.
+// Returns whether it was met.
+bool printRatio(const char *what, double ratio, double goal);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override;

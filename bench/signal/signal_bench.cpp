@@ -3,6 +3,7 @@
 // must stay as fast for small buffers), mySinus against a bare std::sin loop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #define AOQUAD_NO_MAIN  // this program has its own main
 #include "aoquad.h"
 #include "ratio_report.h"
+#include "side_by_side.h"
 #include "signal/interleave_kernel.h"
 
 namespace {
@@ -87,24 +89,71 @@ void BM_Kernel(benchmark::State &state)
     setBytes(state, n);
 }
 
-void BM_MySinus(benchmark::State &state)
+// Seconds that `times` runs of `body` take, each followed by a memory
+// clobber so that none is optimised away.
+template <class Body>
+double secondsFor(int times, Body &&body)
 {
-    std::vector<double> &out = buffers().dest;
-    for (auto _ : state) {
-        mySinus(out.data(), static_cast<int32>(kLong), 100000.0, 2.0, 0.05, 1.5707963);
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < times; ++k) {
+        body();
         benchmark::ClobberMemory();
     }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_BareSin(benchmark::State &state)
+// The small case: one call moves only 32 KB, so a single timing is at the
+// mercy of the machine. Batches of calls through the library and of the
+// plain loop run side by side in alternating order, and the ratio is that
+// of their summed times.
+constexpr int kSmallBatch = 2000;
+double smallRatio = -1.0;
+
+void BM_SmallInterleaveAgainstPlainLoop(benchmark::State &state)
+{
+    Buffers &b = buffers();
+    const auto in = b.in();
+    const auto library = [&] {
+        return secondsFor(kSmallBatch, [&] {
+            prepareSignalInterleaved4Ch(b.dest.data(), in.ch[0], in.ch[1], in.ch[2], in.ch[3],
+                                        static_cast<int32>(kShort));
+        });
+    };
+    const auto plain = [&] {
+        return secondsFor(kSmallBatch,
+                          [&] { aoquad::signal::interleave4Plain(b.dest.data(), in, kShort); });
+    };
+    const SideBySide t = runSideBySide(state, library, plain);
+    smallRatio = t.measured / t.baseline;
+    state.counters["ratio"] = smallRatio;
+    state.counters["plain_us_per_call"] =
+        1e6 * t.baseline / (static_cast<double>(state.iterations()) * kSmallBatch);
+}
+
+// mySinus and the bare loop side by side, in alternating order: each takes
+// some 80 ms, long enough that the machine's state drifts between separate
+// benchmarks by more than the goal's margin.
+double sinusRatio = -1.0;
+
+void BM_MySinusAgainstBareSin(benchmark::State &state)
 {
     std::vector<double> &out = buffers().dest;
-    const double rate = 100000.0, frequency = 2.0, phase = 1.5707963;
-    for (auto _ : state) {
-        for (std::size_t i = 0; i < kLong; ++i)
-            out[i] = std::sin(((double(i) * 6.2831852) * frequency) / rate + phase);
-        benchmark::ClobberMemory();
-    }
+    const double rate = 100000.0, frequency = 2.0, amplitude = 0.05, phase = 1.5707963;
+    const auto library = [&] {
+        return secondsFor(1, [&] {
+            mySinus(out.data(), static_cast<int32>(kLong), rate, frequency, amplitude, phase);
+        });
+    };
+    const auto bare = [&] {
+        return secondsFor(1, [&] {
+            for (std::size_t i = 0; i < kLong; ++i)
+                out[i] = amplitude *
+                         std::sin(((double(i) * 6.2831852) * frequency) / rate + phase);
+        });
+    };
+    const SideBySide t = runSideBySide(state, library, bare);
+    sinusRatio = t.measured / t.baseline;
+    state.counters["ratio"] = sinusRatio;
 }
 
 // Sizes in scans: the crossover of the two kernels fixes the threshold.
@@ -115,21 +164,18 @@ void kernelSizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_Memcpy)->Arg(kLong)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Interleave)->Arg(kLong)->Arg(kShort)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Interleave)->Arg(kLong)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each iteration is a batch of kSmallBatch calls of each kind.
+BENCHMARK(BM_SmallInterleaveAgainstPlainLoop)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Plain)->Apply(kernelSizes);
 #if AOQUAD_HAVE_STREAMING_STORES
 BENCHMARK_TEMPLATE(BM_Kernel, aoquad::signal::interleave4Streaming)->Apply(kernelSizes);
 #endif
-BENCHMARK(BM_MySinus)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSin)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MySinusAgainstBareSin)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const std::vector<RatioGoal> kGoals = {
     {"interleave 4 x 6,000,000 / memcpy 192 MB", "BM_Interleave/6000000/real_time",
      "BM_Memcpy/6000000/real_time", 1.10},
-    {"interleave 4 x 1,000 / plain loop", "BM_Interleave/1000/real_time",
-     "BM_Kernel<aoquad::signal::interleave4Plain>/1000/real_time", 1.05},
-    {"mySinus 6,000,000 / bare std::sin loop", "BM_MySinus/real_time", "BM_BareSin/real_time",
-     1.05},
 };
 
 }  // namespace
@@ -144,5 +190,9 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     std::fflush(stdout);
     reporter.printRatios(kGoals);
+    if (smallRatio > 0)
+        printRatio("interleave 4 x 1,000 / plain loop", smallRatio, 1.05);
+    if (sinusRatio > 0)
+        printRatio("mySinus 6,000,000 / bare std::sin loop", sinusRatio, 1.05);
     return 0;
 }

@@ -2,7 +2,7 @@
  * where a function named main in a library is an ordinary function. */
 #include "aoquad.h"
 
-int32 main(void)
+int main(void)
 {
     testPTP();
     return 0;

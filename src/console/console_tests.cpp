@@ -3,26 +3,36 @@
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 
+#include "common/sample_array.h"
+
+#include <cstddef>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 namespace {
 
 constexpr char kSeparator[] = "___________________________________________";
 
+// Reads one key once what was printed is on the screen: with standard output
+// on a pipe or a file the prompt would otherwise stay in the buffer while
+// the read blocks.
+int readKeyAfterPrompt()
+{
+    std::fflush(stdout);
+    return std::getchar();
+}
+
 struct FourChannels {
-    std::unique_ptr<float64[]> channel[4];
+    aoquad::SampleArray channel[4];
 };
 
 // Allocates four channels of n samples, or reports that it cannot.
 bool allocate(FourChannels &signal, int32 n, const char *test)
 {
     for (auto &channel : signal.channel) {
-        channel.reset(new (std::nothrow) float64[n]);
+        channel = aoquad::allocateSamples(static_cast<std::size_t>(n));
         if (!channel) {
             std::printf("%s: out of memory: four arrays of %d samples cannot be allocated\n",
-                        test, n);
+                        test, static_cast<int>(n));
             return false;
         }
     }
@@ -39,7 +49,7 @@ void listAndPlay(const FourChannels &signal, int32 nObs, float64 rate, int32 nSa
         aoquad_play_4ch(signal.channel[0].get(), signal.channel[1].get(),
                         signal.channel[2].get(), signal.channel[3].get(), nObs, rate,
                         nSamplePerChannel);
-    std::printf("resPlay: %6i\n", resPlay);
+    std::printf("resPlay: %6i\n", static_cast<int>(resPlay));
     std::puts(kSeparator);
 }
 
@@ -85,27 +95,34 @@ int32 testPTP(void)
 {
     float64 levels[4] = {0.0, 0.0, 0.0, 0.0};
     TaskHandle taskHandle = aoquad_play_4ch_init_ptp(10.0, levels);
+    bool taskOpen = taskHandle != nullptr;
     std::printf("checking >>> %s\n", "initialization done... taskHandle is defined now. ");
     int loop = 1;
     while (loop == 1) {
         std::puts(kSeparator);
         std::puts("Continue: yes (* \\ n), no (n) ? ");
-        const int answer = std::getchar();
+        const int answer = readKeyAfterPrompt();
         std::printf("\n");
         // The end of input ends the loop as "n" does, so it never spins.
         if (answer == 'n' || answer == EOF) {
             loop = 0;
         } else {
             std::printf("Send a pulse: yes (y), no (* \\ y) ? ");
-            const int pulse = std::getchar();
+            const int pulse = readKeyAfterPrompt();
             std::printf("\n");
             const float64 level = pulse == 'y' ? 0.1 : 0.0;
             for (auto &l : levels)
                 l = level;
-            aoquad_play_4ch_ptp(taskHandle, levels);
+            // A failed write has already cleared the task.
+            if (aoquad_play_4ch_ptp(taskHandle, levels) != 0)
+                taskOpen = false;
         }
         std::puts(kSeparator);
     }
+    // The task is this routine's own, so no host could close it later; the
+    // outputs keep the last levels written once it is cleared.
+    if (taskOpen)
+        aoquad_play_4ch_stop_ptp(taskHandle);
     return 0;
 }
 

@@ -8,15 +8,9 @@
 #ifndef AOQUAD_DAQMX_API_H
 #define AOQUAD_DAQMX_API_H
 
-#ifndef AOQUAD_DRIVER_BASE_TYPES
-#define AOQUAD_DRIVER_BASE_TYPES
-typedef int int32;
-typedef double float64;
-typedef void *TaskHandle;
-#endif
+/* The base types, shared with the public headers. */
+#include "../../include/aoquad_types.h"
 
-typedef unsigned int uInt32;
-typedef unsigned long long uInt64;
 typedef uInt32 bool32;
 
 /* On 32-bit Windows the driver's functions are stdcall and its callbacks

@@ -4,8 +4,11 @@
 // say why, and callers take their usual error path.
 #include "driver_binding.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -54,7 +57,7 @@ int32 DAQMX_CALL missingGetExtendedErrorInfo(char *text, uInt32 size)
 {
     char message[sizeof(Binding::error) + 64];
     std::snprintf(message, sizeof message, "%s\n\nStatus Code: %d", processBinding().error,
-                  kStatusDriverUnavailable);
+                  static_cast<int>(kStatusDriverUnavailable));
     if (text == nullptr || size == 0)
         return static_cast<int32>(std::strlen(message) + 1);
     std::snprintf(text, size, "%s", message);
@@ -190,15 +193,46 @@ void *findFunction(Library library, const char *name) { return dlsym(library, na
 
 void closeLibrary(Library library) { dlclose(library); }
 
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
+// The absolute path of the file mapped at `address`, from the kernel's list
+// of this process's mappings. dladdr gives the path as the library was
+// loaded, which is relative (and wrong once the host changes directory)
+// when it was loaded as ./lib... or through a relative LD_LIBRARY_PATH.
+bool mappedFileAt(const void *address, char *path, std::size_t size)
+{
+    const std::unique_ptr<std::FILE, FileCloser> maps(std::fopen("/proc/self/maps", "re"));
+    if (!maps)
+        return false;
+    const auto target = reinterpret_cast<std::uintptr_t>(address);
+    char line[4096 + 256];
+    while (std::fgets(line, sizeof line, maps.get()) != nullptr) {
+        // start-end perms offset device inode   pathname
+        unsigned long long start = 0, end = 0;
+        int name = 0;
+        if (std::sscanf(line, "%llx-%llx %*s %*s %*s %*s %n", &start, &end, &name) != 2 ||
+            name == 0 || target < start || target >= end || line[name] != '/')
+            continue;
+        line[std::strcspn(line, "\n")] = '\0';
+        const int n = std::snprintf(path, size, "%s", line + name);
+        return n > 0 && static_cast<std::size_t>(n) < size;
+    }
+    return false;
+}
+
 bool directoryOfThisModule(char *dir, std::size_t size)
 {
+    const void *self = reinterpret_cast<const void *>(&directoryOfThisModule);
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&directoryOfThisModule), &info) == 0 ||
-        info.dli_fname == nullptr) {
-        std::snprintf(dir, size, "the library's own folder cannot be determined");
-        return false;
+    if (!mappedFileAt(self, dir, size)) {
+        if (dladdr(self, &info) == 0 || info.dli_fname == nullptr) {
+            std::snprintf(dir, size, "the library's own folder cannot be determined");
+            return false;
+        }
+        std::snprintf(dir, size, "%s", info.dli_fname);
     }
-    std::snprintf(dir, size, "%s", info.dli_fname);
     char *slash = std::strrchr(dir, '/');
     if (slash == nullptr)
         std::snprintf(dir, size, ".");
@@ -215,17 +249,30 @@ constexpr char kSeparator = '/';
 
 const Binding &processBinding()
 {
-    // Built at the first driver call, never at load time.
-    static const Binding binding = [] {
-        Binding b{};
+    // Built at the first driver call, never at load time. Not a guarded
+    // static: on Windows the compiler's guard takes its lock from the
+    // threading runtime, which then keeps a thread handle and an event for
+    // the calling thread that unloading the DLL never releases. Both
+    // statics are constant-initialised, so they need no guard.
+    enum : int { kUnbuilt, kBuilding, kBuilt };
+    static Binding binding;
+    static std::atomic<int> state{kUnbuilt};
+    int expected = kUnbuilt;
+    if (state.load(std::memory_order_acquire) == kBuilt)
+        return binding;
+    if (state.compare_exchange_strong(expected, kBuilding, std::memory_order_acq_rel)) {
         char path[1024];
         if (defaultDriverPath(path, sizeof path))
-            loadBinding(path, b);
+            loadBinding(path, binding);
         else
-            fail(b, "The driver library cannot be located: %s%s", path, "");
-        return b;
-    }();
-    loadedApi().store(&binding.api, std::memory_order_release);
+            fail(binding, "The driver library cannot be located: %s%s", path, "");
+        loadedApi().store(&binding.api, std::memory_order_release);
+        state.store(kBuilt, std::memory_order_release);
+    } else {
+        // Another thread is loading the driver: a matter of milliseconds.
+        while (state.load(std::memory_order_acquire) != kBuilt)
+            std::this_thread::yield();
+    }
     return binding;
 }
 

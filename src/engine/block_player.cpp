@@ -3,13 +3,13 @@
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 
+#include "common/sample_array.h"
 #include "task_setup.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 namespace aoquad::engine {
 namespace {
@@ -34,16 +34,16 @@ bool refuseOutsideDomain(const float64 *const channels[kChannels], int32 nObs,
     }
     if (nObs < 1) {
         std::snprintf(line, sizeof line, "Invalid argument: nObs is %d, it must be at least 1",
-                      nObs);
+                      static_cast<int>(nObs));
     } else if (nObs > kMaxScans) {
         std::snprintf(line, sizeof line,
                       "Invalid argument: nObs is %d, at most %" PRId64
                       " samples per channel fit one interleaved buffer",
-                      nObs, kMaxScans);
+                      static_cast<int>(nObs), kMaxScans);
     } else if (nSamplePerChannel < 1) {
         std::snprintf(line, sizeof line,
                       "Invalid argument: nSamplePerChannel is %d, it must be at least 1",
-                      nSamplePerChannel);
+                      static_cast<int>(nSamplePerChannel));
     } else {
         return false;
     }
@@ -62,7 +62,7 @@ int32 playOnChassis(const driver::Api &api, TaskHandle &task, const float64 *int
     int32 status = selfTestChassis(api, untilPassed);
     if (status < 0)
         return status;
-    std::printf("res self-test: %i \n", status);
+    std::printf("res self-test: %i \n", static_cast<int>(status));
 
     status = api.DAQmxCreateTask(kTaskName, &task);
     if (status < 0)
@@ -72,9 +72,9 @@ int32 playOnChassis(const driver::Api &api, TaskHandle &task, const float64 *int
         return status;
     std::printf("checking >>> %s\n", "before clktiming");
     if (verbose)
-        std::printf("nObs: %i\n", nObs);
-    std::printf("nSample: %i\n", nSample);
-    std::printf("nSamplePerChannel: %i\n", nSamplePerChannel);
+        std::printf("nObs: %i\n", static_cast<int>(nObs));
+    std::printf("nSample: %i\n", static_cast<int>(nSample));
+    std::printf("nSamplePerChannel: %i\n", static_cast<int>(nSamplePerChannel));
     std::printf("rate: %5.2f\n", rate);
     status = api.DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps,
                                        static_cast<uInt64>(static_cast<uInt32>(nSamplePerChannel)));
@@ -102,7 +102,7 @@ int32 playOnChassis(const driver::Api &api, TaskHandle &task, const float64 *int
             std::printf("iBlockBeg: %" PRId64 " \n", iBlockBeg);
             std::printf("iBlockEnd: %" PRId64 " \n", iBlockEnd);
         }
-        std::printf("cond: %i \n", cond);
+        std::printf("cond: %i \n", static_cast<int>(cond));
         std::printf("checking >>> %s\n", "Entering the loop");
         while (cond == 1) {
             int32 written = 0;
@@ -112,7 +112,7 @@ int32 playOnChassis(const driver::Api &api, TaskHandle &task, const float64 *int
             if (status < 0)
                 return status;
             if (verbose)
-                std::printf("written: %16d \n", written);
+                std::printf("written: %16d \n", static_cast<int>(written));
             status = api.DAQmxStartTask(task);
             if (status < 0)
                 return status;
@@ -122,7 +122,7 @@ int32 playOnChassis(const driver::Api &api, TaskHandle &task, const float64 *int
             api.DAQmxStopTask(task);
             ++k;
             if (verbose)
-                std::printf("k++ %5i \n", k);
+                std::printf("k++ %5i \n", static_cast<int>(k));
             iBlockBeg = k * blockLength;
             iBlockEnd = (k + 1) * blockLength;
             cond = iBlockEnd <= nSample ? 1 : 0;
@@ -147,13 +147,14 @@ int32 playBlocks(const float64 *const channels[kChannels], int32 nObs, float64 r
         return 1;
 
     const int32 nSample = kChannels * nObs;
-    std::unique_ptr<float64[]> interleaved(new (std::nothrow) float64[nSample]);
+    const SampleArray interleaved = allocateSamples(static_cast<std::size_t>(nSample));
     if (!interleaved) {
         char line[160];
         std::snprintf(line, sizeof line,
                       "Out of memory: the interleaved buffer of %d samples (%" PRIu64
                       " bytes) cannot be allocated",
-                      nSample, static_cast<std::uint64_t>(nSample) * sizeof(float64));
+                      static_cast<int>(nSample),
+                      static_cast<std::uint64_t>(nSample) * sizeof(float64));
         refuseArgument(line);
         return 1;
     }

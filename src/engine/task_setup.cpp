@@ -1,18 +1,42 @@
 #include "task_setup.h"
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <time.h>
+#endif
 
 namespace aoquad::engine {
 namespace {
 
 // A chassis that still fails its self-test after this long is reported.
-constexpr auto kSelfTestPatience = std::chrono::seconds(3);
+constexpr std::uint64_t kSelfTestPatienceMs = 3000;
 constexpr int kSelfTestMaxAttempts = 1000;
+
+// Milliseconds on a monotonic clock. The system's clock rather than
+// std::chrono's: that one is compiled with exception tables, which would
+// bring the exception runtime into the Windows DLL.
+std::uint64_t monotonicMs()
+{
+#if defined(_WIN32)
+    return GetTickCount64();
+#else
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+#endif
+}
 
 void promptAndReadOneCharacter()
 {
     std::puts("End of program, press Enter key to quit");
+    // With standard output on a pipe or a file the prompt would otherwise
+    // stay in the buffer while the read blocks.
+    std::fflush(stdout);
     std::getchar();
 }
 
@@ -26,10 +50,10 @@ int32 createVoltageChannels(const driver::Api &api, TaskHandle task)
 
 int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSelfTestPatience;
+    const std::uint64_t deadline = monotonicMs() + kSelfTestPatienceMs;
     int32 status = api.DAQmxSelfTestDevice(kChassisName);
     for (int attempt = 1; retry(status) && attempt < kSelfTestMaxAttempts &&
-                          std::chrono::steady_clock::now() < deadline;
+                          monotonicMs() < deadline;
          ++attempt)
         status = api.DAQmxSelfTestDevice(kChassisName);
     return status;

@@ -164,7 +164,7 @@ public:
     void TearDown() override
     {
         std::error_code ignored;
-        for (const char *name : {"alone", "with-chassis", "input"})
+        for (const char *name : {"alone", "with-chassis", "relative", "input"})
             fs::remove_all(scratch(name), ignored);
     }
 };
@@ -178,6 +178,24 @@ TEST(Binding, TheSimulatedChassisIsTakenFromTheLibrarysOwnFolder)
     ASSERT_NE(copy.handle, nullptr);
     int32 result = -1;
     const std::string out = playTen(copy, result);
+    EXPECT_EQ(result, 0) << out;
+    EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
+}
+
+// A host that loads the library by a relative path and then changes
+// directory (MATLAB's cd) still finds the simulated chassis beside it.
+TEST(Binding, TheChassisIsFoundAfterAHostLoadedByRelativePathChangesDirectory)
+{
+    const fs::path dir = freshFolder("relative");
+    fs::copy_file(SIMULATED_DRIVER, dir / fs::path(SIMULATED_DRIVER).filename());
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const LoadedCopy copy(".");
+    fs::current_path(dir.parent_path());
+    ASSERT_NE(copy.handle, nullptr);
+    int32 result = -1;
+    const std::string out = playTen(copy, result);
+    fs::current_path(before);
     EXPECT_EQ(result, 0) << out;
     EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
 }

@@ -6,6 +6,8 @@
  *
  * Usage: c_host_test <path of the aoquad library>
  */
+/* Its own main(int, char **) would conflict with the library's int
+ * main(void), which the header declares unless told not to. */
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 

@@ -129,4 +129,22 @@ TEST(Layout, CountZeroOrLessTouchesNothing)
     }
 }
 
+// Numerical hosts pass null for an empty matrix: with any array null and a
+// positive count, nothing is read or written.
+TEST(Layout, NullArrayWithPositiveCountTouchesNothing)
+{
+    for (const Routine &r : routines()) {
+        const auto ch = testpat::channels(r.nSource, 3);
+        for (std::size_t nullAt = 0; nullAt <= r.nSource; ++nullAt) {
+            SCOPED_TRACE(testing::Message() << r.name << ", array " << nullAt << " null");
+            Sources src;
+            for (std::size_t c = 0; c < r.nSource; ++c)
+                src.push_back(c + 1 == nullAt ? nullptr : ch[c].data());
+            GuardedDest dest(0, 0);
+            EXPECT_EQ(r.call(nullAt == 0 ? nullptr : dest.data(), src, 3), 0);
+            EXPECT_TRUE(dest.guardsIntact());
+        }
+    }
+}
+
 }  // namespace

@@ -56,6 +56,7 @@ const ListingCase kCases[] = {
      "[-0.050, -0.000, +0.000, -0.000, +0.000, -12.346] (6 samples)\n"},
     {"count 0 reads nothing", {}, 0, "[] (0 samples)\n"},
     {"a negative count reads nothing and shows the count", {}, -3, "[] (-3 samples)\n"},
+    {"a null array with a positive count lists as count 0", {}, 3, "[] (0 samples)\n"},
 };
 
 TEST(PrintSignal, ListsByteForByte)

@@ -72,6 +72,7 @@ TEST(MySinus, QuarterPeriodIsNearButNotAtTheAmplitude)
 TEST(MySinus, CountZeroOrLessWritesNothing)
 {
     mySinus(nullptr, 0, 100000.0, 1.0, 1.0, 0.0);
+    mySinus(nullptr, 3, 100000.0, 1.0, 1.0, 0.0);  // null for an empty matrix
     for (int32 n : {0, -1, INT_MIN}) {
         SCOPED_TRACE(n);
         testpat::GuardedDest dest(0, 0);

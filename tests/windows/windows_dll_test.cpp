@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,30 +53,123 @@ TEST(WindowsDll, LoadsAndUnloadsWithoutTheDriver)
     EXPECT_TRUE(FreeLibrary(library));
 }
 
-TEST(WindowsDll, VersionResourceIsTheProjectVersion)
+// The process's open handles, found by asking each possible handle value
+// (wine's GetProcessHandleCount answers 0).
+unsigned openHandles()
 {
-    const std::wstring path = besideThisProgram(L"aoquad.dll");
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    ASSERT_GT(size, 0u) << "no version resource: " << GetLastError();
-    std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+    unsigned n = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t h = 4; h < 0x10000; h += 4)
+        n += GetHandleInformation(reinterpret_cast<HANDLE>(h), &flags) ? 1 : 0;
+    return n;
+}
 
+// A host that unloads and reloads the library while it develops (MATLAB's
+// unloadlibrary and loadlibrary) must not grow: 300 cycles, each of which
+// reaches the driver, leave the process's handles where they were.
+TEST(WindowsDll, LoadAndUnloadCyclesLeakNoHandles)
+{
+    const auto cycle = [](bool reachDriver) {
+        Module library(L"aoquad.dll");
+        ASSERT_NE(library.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+        using Stop = int32(__cdecl *)(TaskHandle);
+        const auto stop = reinterpret_cast<Stop>(
+            reinterpret_cast<void *>(GetProcAddress(library.handle, "aoquad_play_4ch_stop_ptp")));
+        ASSERT_NE(stop, nullptr);
+        // A handle of 0 is refused by the driver; the error's prompt reads
+        // the empty standard input.
+        if (reachDriver)
+            stop(nullptr);
+    };
+    std::FILE *input = std::freopen("NUL", "r", stdin);
+    ASSERT_NE(input, nullptr);
+    for (const bool reachDriver : {false, true}) {
+        SCOPED_TRACE(reachDriver ? "reaching the driver" : "calling nothing");
+        // The driver stays loaded after the first call, with what it opened.
+        cycle(reachDriver);
+        const unsigned before = openHandles();
+        for (int k = 0; k < 300; ++k) cycle(reachDriver);
+        const unsigned after = openHandles();
+        EXPECT_LE(after, before + 2) << before << " handles before, " << after << " after";
+    }
+}
+
+// A string of a file's version resource, or "" when it has none.
+std::string versionString(const std::vector<char> &info, const wchar_t *name)
+{
     void *value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\FileVersion", &value,
-                               &length));
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || length == 0)
+        return "";
     const std::wstring text(static_cast<const wchar_t *>(value));
-    EXPECT_EQ(std::string(text.begin(), text.end()), AOQUAD_VERSION);
+    return std::string(text.begin(), text.end());
+}
 
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
-    ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
-    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
-    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, static_cast<DWORD>(MAKELONG(AOQUAD_VERSION_MINOR,
-                                                                  AOQUAD_VERSION_MAJOR)));
-    EXPECT_EQ(fixed->dwFileVersionLS >> 16, static_cast<DWORD>(AOQUAD_VERSION_PATCH));
-    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+// Each of the three files says what it is, for which architecture, in which
+// version and by whom, so that the 32-bit and 64-bit builds can be told apart.
+TEST(WindowsDll, VersionResourcesNameFileVersionMakersAndArchitecture)
+{
+    const std::string bits = sizeof(void *) == 8 ? "(64-bit)" : "(32-bit)";
+    const struct {
+        const wchar_t *file;
+        DWORD type;
+    } kFiles[] = {{L"aoquad.dll", VFT_DLL}, {L"daqmxsim.dll", VFT_DLL}, {L"aoquad-run.exe", VFT_APP}};
+    for (const auto &f : kFiles) {
+        const std::wstring path = besideThisProgram(f.file);
+        SCOPED_TRACE(std::string(path.begin(), path.end()));
+        DWORD ignored = 0;
+        const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << "no version resource: " << GetLastError();
+        std::vector<char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+
+        EXPECT_EQ(versionString(info, L"FileVersion"), AOQUAD_VERSION);
+        EXPECT_EQ(versionString(info, L"CompanyName"), "the aoquad developers");
+        EXPECT_NE(versionString(info, L"LegalCopyright").find("MIT"), std::string::npos);
+        const std::string description = versionString(info, L"FileDescription");
+        EXPECT_EQ(description.substr(description.size() - bits.size()), bits) << description;
+        const std::wstring file(f.file);
+        EXPECT_EQ(versionString(info, L"OriginalFilename"), std::string(file.begin(), file.end()));
+
+        void *value = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+        ASSERT_GE(length, sizeof(VS_FIXEDFILEINFO));
+        const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+        EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+        EXPECT_EQ(fixed->dwFileVersionMS,
+                  static_cast<DWORD>(MAKELONG(AOQUAD_VERSION_MINOR, AOQUAD_VERSION_MAJOR)));
+        EXPECT_EQ(fixed->dwFileVersionLS >> 16, static_cast<DWORD>(AOQUAD_VERSION_PATCH));
+        EXPECT_EQ(fixed->dwFileType, f.type);
+    }
+}
+
+// The 32-bit and the 64-bit DLL compute the sine bit for bit alike: the
+// digest of testSinus's four sines (the first 600,000 samples of each) is
+// the one the 64-bit DLL gives. x87 arithmetic in the 32-bit DLL would
+// round a quarter of the samples differently.
+TEST(WindowsDll, BothArchitecturesGiveTheSameSineBits)
+{
+    Module library(L"aoquad.dll");
+    ASSERT_NE(library.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+    using Sinus = void(__cdecl *)(float64 *, int32, float64, float64, float64, float64);
+    const auto sinus =
+        reinterpret_cast<Sinus>(reinterpret_cast<void *>(GetProcAddress(library.handle, "mySinus")));
+    ASSERT_NE(sinus, nullptr);
+    constexpr int32 n = 600000;
+    const double sines[4][2] = {{0.25, 0.0}, {0.5, 1.5707963}, {1.0, 1.5707963}, {2.0, 1.5707963}};
+    std::vector<float64> wave(n);
+    std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over the samples' bits
+    for (const auto &sine : sines) {
+        sinus(wave.data(), n, 100000.0, sine[0], 0.05, sine[1]);
+        for (const float64 sample : wave) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &sample, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ull;
+        }
+    }
+    EXPECT_EQ(digest, 0xe5f95b37cf9ad977ull) << std::hex << digest;
 }
 
 #if defined(_WIN32) && !defined(_WIN64)

@@ -1,5 +1,7 @@
 /* A C program built against the installed package: links the library
  * directly and checks one call. */
+/* This program has a main of its own, so the header must not declare the
+ * library's int main(void). */
 #define AOQUAD_NO_MAIN
 #include <aoquad.h>
 
