@@ -1,0 +1,14 @@
+// Seconds on the system's monotonic clock, from an arbitrary start, with
+// better than a microsecond's resolution: for intervals and deadlines only.
+// Not std::chrono: it is compiled with exception tables, which bring the
+// exception runtime into the Windows DLL.
+#ifndef AOQUAD_MONOTONIC_CLOCK_H
+#define AOQUAD_MONOTONIC_CLOCK_H
+
+namespace aoquad {
+
+double monotonicSeconds() noexcept;
+
+}  // namespace aoquad
+
+#endif
