@@ -64,6 +64,18 @@ unsigned openHandles()
     return n;
 }
 
+// How many handles the process holds after 300 more calls of `cycle` than
+// after the first one (which may load what stays loaded), at the least 0.
+template <typename Cycle>
+unsigned handlesLeftBy300(Cycle cycle)
+{
+    cycle();
+    const unsigned before = openHandles();
+    for (int k = 0; k < 300; ++k) cycle();
+    const unsigned after = openHandles();
+    return after > before ? after - before : 0;
+}
+
 // A host that unloads and reloads the library while it develops (MATLAB's
 // unloadlibrary and loadlibrary) must not grow: 300 cycles, each of which
 // reaches the driver, leave the process's handles where they were.
@@ -86,12 +98,25 @@ TEST(WindowsDll, LoadAndUnloadCyclesLeakNoHandles)
     for (const bool reachDriver : {false, true}) {
         SCOPED_TRACE(reachDriver ? "reaching the driver" : "calling nothing");
         // The driver stays loaded after the first call, with what it opened.
-        cycle(reachDriver);
-        const unsigned before = openHandles();
-        for (int k = 0; k < 300; ++k) cycle(reachDriver);
-        const unsigned after = openHandles();
-        EXPECT_LE(after, before + 2) << before << " handles before, " << after << " after";
+        EXPECT_LE(handlesLeftBy300([&] { cycle(reachDriver); }), 2u);
     }
+}
+
+// The threading primitives the library is built on (locks, waits, a thread
+// started and joined, the per-thread error) leave nothing behind either: a
+// module made of them alone, loaded, used and unloaded 300 times.
+TEST(WindowsDll, ThreadingPrimitivesLeakNoHandlesAcrossUnloads)
+{
+    const auto cycle = [] {
+        Module probe(L"primitives_probe.dll");
+        ASSERT_NE(probe.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+        using Exercise = int(__cdecl *)();
+        const auto exercise = reinterpret_cast<Exercise>(
+            reinterpret_cast<void *>(GetProcAddress(probe.handle, "probe_exercise")));
+        ASSERT_NE(exercise, nullptr);
+        ASSERT_EQ(exercise(), 0) << "the step that failed";
+    };
+    EXPECT_LE(handlesLeftBy300(cycle), 2u);
 }
 
 // A string of a file's version resource, or "" when it has none.
