@@ -1,6 +1,7 @@
 // A condition variable over Mutex, on the system's own (a
 // CONDITION_VARIABLE on Windows, a pthread condition elsewhere, timed on the
-// monotonic clock so that setting the wall clock moves no timeout).
+// monotonic clock so that setting the wall clock moves no timeout; glibc
+// 2.30 or later).
 // Constant-initialised and trivially destructible, like Mutex: destroy it
 // only when no thread waits on it.
 //

@@ -46,19 +46,22 @@ public:
         return true;
     }
 
-    // Appends `value`; false, and nothing added, when there is no memory.
+    // Appends `value` (which may be one of the array's own); false, and
+    // nothing added, when there is no memory.
     bool push(const T &value) noexcept
     {
+        const T copy = value;  // growing may move the array's values away
         if (size_ == capacity_) {
             const std::size_t doubled = capacity_ > SIZE_MAX / 2 ? SIZE_MAX : capacity_ * 2;
             if (!reserve(capacity_ < 8 ? 8 : doubled))
                 return false;
         }
-        items_[size_++] = value;
+        items_[size_++] = copy;
         return true;
     }
 
-    // Removes the value at `i`, keeping the others in their order.
+    // Removes the value at `i` (below size()), keeping the others in their
+    // order.
     void removeAt(std::size_t i) noexcept
     {
         std::memmove(items_ + i, items_ + i + 1, (size_ - i - 1) * sizeof(T));

@@ -13,6 +13,8 @@
 
 namespace aoquad {
 
+// Not for statics: its destructor joins, which a static would have to
+// register at load.
 class Thread {
 public:
     using Function = void (*)(void *argument);

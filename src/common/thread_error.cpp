@@ -32,6 +32,9 @@ namespace {
 
 ThreadErrorTable<kThreadErrorThreads> table;
 
+// The creation time counts in the system's clock ticks: a thread that got
+// the id of one that ended within the same tick would share its key, which
+// a caller that clears its record on entry never notices.
 ThreadKey callingThread() noexcept
 {
     FILETIME creation{}, exit{}, kernel{}, user{};

@@ -56,4 +56,15 @@ TEST(PodArray, GrowsRemovesInOrderAndRefusesWhatCannotBeAllocated)
     EXPECT_EQ(values[0], 9u);
 }
 
+// A value of the array's own, pushed as the array grows: read before the
+// values move, never from the memory they left.
+TEST(PodArray, PushesItsOwnValueWhileGrowing)
+{
+    aoquad::PodArray<std::uint64_t> values;
+    ASSERT_TRUE(values.push(7));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(values.push(values[values.size() - 1]));
+    EXPECT_EQ(std::vector<std::uint64_t>(values.begin(), values.end()),
+              std::vector<std::uint64_t>(101, 7));
+}
+
 }  // namespace

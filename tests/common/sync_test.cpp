@@ -117,8 +117,14 @@ TEST(CondVar, NotifyAllWakesEveryWaiter)
 }
 
 // With nobody to notify, a timed wait ends by its timeout, reports so, and
-// not before the time asked for (1 ms of tolerance for the system timer);
-// no timeout, a negative one or NaN returns at once.
+// not before the time asked for, give or take the system timer's tick (as
+// the clock sees it); no timeout, a negative one or NaN returns at once.
+#if defined(_WIN32)
+constexpr double kTimerTick = 0.016;
+#else
+constexpr double kTimerTick = 0.001;
+#endif
+
 TEST(CondVar, TimedWaitWithoutNotifyTimesOut)
 {
     Mutex mutex;
@@ -136,7 +142,7 @@ TEST(CondVar, TimedWaitWithoutNotifyTimesOut)
         }
         EXPECT_FALSE(woken);
         if (seconds > 0) {
-            EXPECT_GE(elapsed, seconds - 0.001);
+            EXPECT_GE(elapsed, seconds - kTimerTick);
         }
     }
 }
