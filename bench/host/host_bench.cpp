@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "quiet_console.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,29 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// The block player's console lines go to /dev/null while it is timed.
-struct QuietStdout {
-    QuietStdout() : saved(dup(1))
-    {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-    int saved;
-};
 
 struct Signal {
     explicit Signal(int32 n) : nObs(n), channel(4, std::vector<double>(static_cast<std::size_t>(n)))

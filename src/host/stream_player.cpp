@@ -136,14 +136,7 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     TaskHandle &task = plan->task;
     const driver::Api &api = binding.api;
     const bool configured =
-        !out.driver(binding, api.DAQmxCreateTask(taskName.c_str(), &task),
-                    "Creating the task %s (DAQmxCreateTask)", taskName.c_str()) &&
-        !out.driver(binding,
-                    api.DAQmxCreateAOVoltageChan(task, outputs.physical.c_str(), "",
-                                                 outputs.minVolts, outputs.maxVolts,
-                                                 DAQmx_Val_Volts, ""),
-                    "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
-                    outputs.physical.c_str(), outputs.minVolts, outputs.maxVolts) &&
+        createOutputTask(binding, taskName, outputs, task, out) &&
         !out.driver(binding,
                     binding.host.DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen),
                     "Turning regeneration off (DAQmxSetWriteRegenMode)") &&
