@@ -2,9 +2,9 @@
  * Control interface of the simulated chassis: the stand-in for the driver's
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
- * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE), read once at the first
- * call of any function of the simulator; a control call made afterwards
- * overrides it. Every function returns 0 on success and -1 on failure.
+ * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE), read
+ * once at the first call of any function of the simulator; a control call
+ * made afterwards overrides it. Every function returns 0 on success and -1 on failure.
  */
 #ifndef DAQMXSIM_H
 #define DAQMXSIM_H
@@ -52,6 +52,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
  * (the file is truncated); NULL or "" turns capture off. -1 (and capture
  * off) when the file cannot be opened. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
+
+/* Starts a new timeline (the file is truncated and gets its header line):
+ * one CSV row "task,start,end,scans,status" per sample-clock generation
+ * when it ends, flushed before its waiters return; NULL or "" turns it
+ * off. -1 (and the old setting kept) when the file cannot be opened. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path);
 
 /* The voltage each of the four outputs holds now, output 0 first. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4]);

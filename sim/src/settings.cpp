@@ -80,6 +80,9 @@ void read_environment(Sim &sim)
     if (const char *value = variable("DAQMXSIM_CAPTURE"); value && !sim.capture.start(value))
         sim.settings.set_problem(Setting::Capture,
                                  unusable("DAQMXSIM_CAPTURE", value, "the file cannot be opened for writing"));
+    if (const char *value = variable("DAQMXSIM_TIMELINE"); value && !sim.timeline.open(value))
+        sim.settings.set_problem(Setting::Timeline,
+                                 unusable("DAQMXSIM_TIMELINE", value, "the file cannot be opened for writing"));
 }
 
 }  // namespace daqmxsim

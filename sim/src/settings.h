@@ -11,7 +11,7 @@ namespace daqmxsim {
 
 struct Sim;
 
-enum class Setting { TimeScale, Trace, Fail, Capture, Count };
+enum class Setting { TimeScale, Trace, Fail, Capture, Timeline, Count };
 
 class Settings {
 public:

@@ -11,6 +11,7 @@
 #include "sample_buffer.h"
 #include "settings.h"
 #include "task_registry.h"
+#include "timeline.h"
 #include "trace_writer.h"
 #include "wav_capture.h"
 
@@ -29,7 +30,10 @@ struct Sim {
     Settings settings;
     TraceWriter trace;
     WavCapture capture;
+    Timeline timeline;
     Faults faults;
+    // The simulator's clock starts at its first call of any kind.
+    const Clock::time_point epoch = Clock::now();
 
     TaskRegistry tasks;
     BufferPool buffers;
@@ -39,6 +43,7 @@ struct Sim {
 
     // Locks the state, reading the environment first if nobody has yet.
     std::unique_lock<std::mutex> lock();
+    double seconds_at(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch).count(); }
 };
 
 Sim &sim();
