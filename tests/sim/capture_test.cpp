@@ -163,7 +163,7 @@ TEST_F(CaptureTest, AStreamedGenerationIsCapturedWholeAndInOrder)
     const std::string path = tempPath("stream.wav");
     ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
     const std::vector<double> signal = ramp(1000);
-    for (double scale : {0.0, 0.05}) {
+    for (double scale : {0.0, 0.5}) {
         SCOPED_TRACE(scale);
         ASSERT_EQ(daqmxsim_reset(), 0);
         ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);

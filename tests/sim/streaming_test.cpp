@@ -119,27 +119,27 @@ TEST_F(StreamingTest, WithoutAConfiguredBufferTheTotalSizesIt)
 
 TEST_F(StreamingTest, AWriteLargerThanTheBufferWaitsForSpaceAtTheScaledRate)
 {
-    // 400 scans at 1 kHz, time scale 0.5: 0.2 s; a buffer of 100 scans.
+    // 600 scans at 1 kHz, time scale 0.5: 0.3 s; a buffer of 200 scans.
     ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
     DoneSeen seen;
-    const std::vector<double> signal = ramp(400);
-    TaskHandle task = makeStreamTask(400, 100, 1000);
+    const std::vector<double> signal = ramp(600);
+    TaskHandle task = makeStreamTask(600, 200, 1000);
     ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, recordDone, &seen), 0);
-    ASSERT_EQ(write(task, scans(signal, 0, 100)), 0);
+    ASSERT_EQ(write(task, scans(signal, 0, 200)), 0);
     const auto start = Clock::now();
     ASSERT_EQ(DAQmxStartTask(task), 0);
     int32 written = 0;
-    ASSERT_EQ(write(task, scans(signal, 100, 300), &written, 10.0), 0);
-    EXPECT_EQ(written, 300);
-    // Its last part fitted once 300 scans were out: after 0.15 s.
-    EXPECT_GE(secondsSince(start), 0.15);
-    const uInt64 out = generated(task);
-    EXPECT_GE(out, 300u);
-    EXPECT_LT(out, 400u);
-    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    ASSERT_EQ(write(task, scans(signal, 200, 400), &written, 10.0), 0);
+    EXPECT_EQ(written, 400);
+    // Its last part fitted once 400 scans were out: after 0.2 s.
     EXPECT_GE(secondsSince(start), 0.2);
-    EXPECT_EQ(generated(task), 400u);
-    EXPECT_EQ(outputs(), scans(signal, 399, 1));
+    const uInt64 out = generated(task);
+    EXPECT_GE(out, 400u);
+    EXPECT_LT(out, 600u);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    EXPECT_GE(secondsSince(start), 0.3);
+    EXPECT_EQ(generated(task), 600u);
+    EXPECT_EQ(outputs(), scans(signal, 599, 1));
     EXPECT_EQ(seen.get(), std::vector<int32>{0});
 }
 

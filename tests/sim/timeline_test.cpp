@@ -105,8 +105,9 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
         EXPECT_EQ(seen[i].task, expected[i].first);
         EXPECT_EQ(seen[i].status, expected[i].second);
         EXPECT_LE(seen[i].start, seen[i].end);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(seen[i].start, seen[i - 1].end);
+        }
     }
     EXPECT_EQ(seen[1].scans, 0u);  // 1000 s per scan: none was out yet
     EXPECT_EQ(seen[2].scans, 5u);
@@ -118,7 +119,7 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
 // one is a single generation.
 TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(0.1), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
     TaskHandle blocks = makeTimedTask(100, 1000, "blocks");
     for (int block = 0; block < 3; ++block) {
         ASSERT_EQ(write(blocks, ramp(100)), 0);
@@ -135,11 +136,12 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
     ASSERT_EQ(DAQmxWaitUntilTaskDone(stream, -1), 0);
     const std::vector<Row> seen = rows();
     ASSERT_EQ(seen.size(), 4u);
-    for (int i = 1; i < 3; ++i)
+    for (int i = 1; i < 3; ++i) {
         EXPECT_GE(seen[i].start - seen[i - 1].end, 0.004);
+    }
     EXPECT_EQ(seen[3].task, 2u);
     EXPECT_EQ(seen[3].scans, 300u);
-    EXPECT_NEAR(seen[3].end - seen[3].start, 0.03, 2e-6);
+    EXPECT_NEAR(seen[3].end - seen[3].start, 0.15, 2e-6);
 }
 
 TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
