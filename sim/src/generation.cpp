@@ -64,7 +64,8 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
     g.ended = true;
     if (scans == 0 || task.fill == 0)
         return;
-    const double *last = row_of(task, g, scans - 1);
+    const double *last = !g.regen && g.held_after == scans && !g.held_row.empty() ? g.held_row.data()
+                                                                                 : row_of(task, g, scans - 1);
     for (std::size_t c = 0; c < task.channels.size(); ++c)
         s.outputs[task.channels[c].output] = last[c];
 }

@@ -82,8 +82,14 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
         const std::uint64_t made = generated_now(*g, *task);
         const std::uint64_t n = std::min(array.scans - done, ring - (task->fill - made));
         if (n > 0) {
-            // Rows about to be overwritten hold generated scans not yet captured.
+            // Rows about to be overwritten hold generated scans not yet
+            // captured, and the last scan generated, which the outputs hold.
             capture_generated(s, *task, *g, made);
+            if (made > 0) {
+                const double *last = task->buffer.data() + ((made - 1) % ring) * task->channels.size();
+                g->held_row.assign(last, last + task->channels.size());
+                g->held_after = made;
+            }
             reserve_scans(s, *task, std::min(task->fill + n, ring), std::min(task->fill, ring), ring);
             const std::int64_t bad = copy_to_ring(*task, ring, array, done, n);
             if (bad >= 0)

@@ -45,6 +45,11 @@ struct Generation {
     bool released = false;   // waiters may return
     std::uint64_t generated = 0;  // scans per channel, once ended
     std::uint64_t captured = 0;   // scans already handed to the capture
+    // The last scan generated when a write reused its row of the ring, and
+    // how many scans were generated then: what the outputs hold if the
+    // generation ends before the next scan.
+    std::vector<double> held_row;
+    std::uint64_t held_after = 0;
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
     std::thread::id callback_thread;  // while the done callback runs

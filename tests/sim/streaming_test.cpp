@@ -119,8 +119,8 @@ TEST_F(StreamingTest, WithoutAConfiguredBufferTheTotalSizesIt)
 
 TEST_F(StreamingTest, AWriteLargerThanTheBufferWaitsForSpaceAtTheScaledRate)
 {
-    // 600 scans at 1 kHz, time scale 0.5: 0.3 s; a buffer of 200 scans.
-    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
+    // 600 scans at 1 kHz in real time: 0.6 s; a buffer of 200 scans.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     DoneSeen seen;
     const std::vector<double> signal = ramp(600);
     TaskHandle task = makeStreamTask(600, 200, 1000);
@@ -131,16 +131,38 @@ TEST_F(StreamingTest, AWriteLargerThanTheBufferWaitsForSpaceAtTheScaledRate)
     int32 written = 0;
     ASSERT_EQ(write(task, scans(signal, 200, 400), &written, 10.0), 0);
     EXPECT_EQ(written, 400);
-    // Its last part fitted once 400 scans were out: after 0.2 s.
-    EXPECT_GE(secondsSince(start), 0.2);
+    // Its last part fitted once 400 scans were out: after 0.4 s.
+    EXPECT_GE(secondsSince(start), 0.4);
     const uInt64 out = generated(task);
     EXPECT_GE(out, 400u);
     EXPECT_LT(out, 600u);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
-    EXPECT_GE(secondsSince(start), 0.3);
+    EXPECT_GE(secondsSince(start), 0.6);
     EXPECT_EQ(generated(task), 600u);
     EXPECT_EQ(outputs(), scans(signal, 599, 1));
     EXPECT_EQ(seen.get(), std::vector<int32>{0});
+}
+
+// The free rows of the ring include the one of the last scan generated; a
+// stop right after a write that reused it leaves the outputs at that scan.
+TEST_F(StreamingTest, AStopLeavesTheOutputsAtTheLastScanEvenWhenItsRowWasReused)
+{
+    // 100 scans/s in real time: 10 ms a scan.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const std::vector<double> first = ramp(100);
+    const std::vector<double> newer(4 * 50, -0.5);
+    TaskHandle task = makeStreamTask(1000, 100, 100);
+    ASSERT_EQ(write(task, first), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(milliseconds(155));
+    int32 written = 0;
+    EXPECT_EQ(write(task, newer, &written, 0.0), -200292);
+    EXPECT_GE(written, 10);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 out = generated(task);
+    ASSERT_GE(out, 1u);
+    ASSERT_LE(out, 100u);
+    EXPECT_EQ(outputs(), scans(first, out - 1, 1));
 }
 
 TEST_F(StreamingTest, ATimeoutWritesWhatFitsAndCountsIt)

@@ -129,7 +129,7 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
         ASSERT_EQ(DAQmxStopTask(blocks), 0);
     }
     ASSERT_EQ(DAQmxClearTask(blocks), 0);
-    TaskHandle stream = makeStreamTask(300, 100, 1000, "stream");
+    TaskHandle stream = makeStreamTask(300, 300, 1000, "stream");
     ASSERT_EQ(write(stream, ramp(100)), 0);
     ASSERT_EQ(DAQmxStartTask(stream), 0);
     ASSERT_EQ(write(stream, ramp(200)), 0);
