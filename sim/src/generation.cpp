@@ -73,7 +73,8 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
 void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point end)
 {
     if (s.timeline.enabled())
-        s.timeline.row(task.number, s.seconds_at(g.start), s.seconds_at(end), g.generated, g.status);
+        s.write_timeline(task.serial - s.tasks.numbering().before, s.seconds_at(g.start),
+                         s.seconds_at(end), g.generated, g.status);
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g)
@@ -100,7 +101,7 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
                                             : format_error(kUnderflow, message_for(kUnderflow), {}, task.name);
     task.state = RunState::Done;
     if (s.trace.enabled())
-        s.trace.write("done(" + trace_handle(task.handle(), s.tasks.made()) + ", " + std::to_string(g.status) +
+        s.write_trace("done(" + trace_handle(task.handle(), s.tasks.numbering()) + ", " + std::to_string(g.status) +
                       ")");
     record_row(s, task, g, at);
     // A writer waiting for space learns that there is no more to write.
@@ -177,7 +178,7 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
         int outputs[chassis::kOutputs];
         for (std::size_t c = 0; c < nch; ++c)
             outputs[c] = task.channels[c].output;
-        s.capture.append(g.rate, scans - g.captured,
+        s.write_capture(g.rate, scans - g.captured,
                          {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
     }
     g.captured = scans;

@@ -50,7 +50,7 @@ int32 check_startable(Sim &s, const Task &task, bool module_too)
         return 0;  // a running task is past these states already
     if (task.channels.empty())
         return fail(-200478, task.name);
-    if (module_too && s.module_holder != 0 && s.module_holder != task.number)
+    if (module_too && s.module_holder != 0 && s.module_holder != task.serial)
         return fail(-50103, task.name);
     return 0;
 }
@@ -114,14 +114,14 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
         if (task->fill < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
             return fail(-200609, task->name);
     }
-    if (s.module_holder != 0 && s.module_holder != task->number)
+    if (s.module_holder != 0 && s.module_holder != task->serial)
         return fail(-50103, task->name);
     if (task->timed)
         start_generation(s, task);
     task->state = RunState::Running;
     task->abort_status = 0;
     task->abort_text.clear();
-    s.module_holder = task->number;
+    s.module_holder = task->serial;
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "driver_api.h"
 #include "sample_buffer.h"
+#include "task_handle.h"
 
 #include <chrono>
 #include <cstdint>
@@ -62,7 +63,7 @@ struct Channel {
 };
 
 struct Task {
-    std::uint64_t number = 0;
+    std::uint64_t serial = 0;  // unique in the process: see task_handle.h
     std::string name;
     std::vector<Channel> channels;
 
@@ -89,7 +90,7 @@ struct Task {
     std::int32_t abort_status = 0;
     std::string abort_text;
 
-    TaskHandle handle() const { return reinterpret_cast<TaskHandle>(static_cast<std::uintptr_t>(number)); }
+    TaskHandle handle() const { return handle_of(serial); }
     std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }
 };
 

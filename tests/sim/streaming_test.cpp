@@ -260,7 +260,7 @@ struct Interruption {
     const char *text;  // of the write's error, "" for the invalid task's
 };
 
-// A write waits for space that will not free for a long time (1000 s per
+// A write waits for space that will not free for a long time (100 s per
 // scan); another thread ends the task under it.
 TEST_F(StreamingTest, StopAbortClearAndResetWakeAWaitingWrite)
 {
@@ -278,7 +278,7 @@ TEST_F(StreamingTest, StopAbortClearAndResetWakeAWaitingWrite)
     for (const Interruption &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(daqmxsim_reset(), 0);
-        ASSERT_EQ(daqmxsim_set_time_scale(10000.0), 0);
+        ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
         TaskHandle task = makeStreamTask(1000, 10, 10);
         ASSERT_EQ(write(task, ramp(10)), 0);
         ASSERT_EQ(DAQmxStartTask(task), 0);

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 struct Row {
@@ -155,6 +160,36 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+// A row that the file cannot take (here: a file size limit) is a setting
+// that cannot be used, as the trace's and the capture's.
+TEST_F(TimelineTest, ARowThatCannotBeWrittenFailsEveryLaterCall)
+{
+#if defined(__linux__)
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 40;  // the header, not a row
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TaskHandle task = makeTimedTask(10, 1000);
+    EXPECT_EQ(write(task, ramp(10)), 0);
+    EXPECT_EQ(DAQmxStartTask(task), 0);
+    const int32 waited = DAQmxWaitUntilTaskDone(task, -1);
+    const int32 after = DAQmxSelfTestDevice(CHASSIS);
+    const std::string text = errorText();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(waited == 0 || waited == -209800) << waited;
+    EXPECT_EQ(after, -209800);
+    EXPECT_EQ(text, "Simulated driver: the timeline file \"" + path_ +
+                        "\" cannot be written: File too large.\n\nStatus Code: -209800");
+    ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+#else
+    GTEST_SKIP() << "file size limits are POSIX";
+#endif
 }
 
 }  // namespace
