@@ -25,7 +25,7 @@ void driverText(const driver::Binding &binding, int32 status, char *text, std::s
     if (status < 0)
         return;
     char code[32];
-    std::snprintf(code, sizeof code, "Status Code: %d", status);
+    std::snprintf(code, sizeof code, "Status Code: %d", static_cast<int>(status));
     if (std::strstr(text, code) != nullptr)
         return;
     text[0] = '\0';
@@ -51,7 +51,7 @@ bool Outcome::driver(const driver::Binding &binding, int32 result, const char *d
     if (detail[0] != '\0')
         std::snprintf(text + used, sizeof text - used, "\n%s", detail);
     else
-        std::snprintf(text + used, sizeof text - used, " (status %d)", result);
+        std::snprintf(text + used, sizeof text - used, " (status %d)", static_cast<int>(result));
     status = result;
     return result < 0;
 }
