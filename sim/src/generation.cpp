@@ -160,6 +160,8 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
     return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
 }
 
+bool write_moves_the_end(const Generation &g, const Task &task) { return g.scale > 0 || task.fill >= limit_of(g); }
+
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans)
 {
     const double seconds = static_cast<double>(scans) / g.rate * g.scale;
