@@ -195,6 +195,7 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->scans = task->samps_per_chan;
     g->regen = task->regen;
     g->ring = task->buffer_scans();
+    g->held_row.reserve(task->channels.size());  // so that no write allocates
     g->scale = s.settings.time_scale();
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;
