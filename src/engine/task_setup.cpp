@@ -48,15 +48,20 @@ int32 createVoltageChannels(const driver::Api &api, TaskHandle task)
                                         DAQmx_Val_Volts, "");
 }
 
-int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
+int32 selfTestDevice(const driver::Api &api, const char *device, bool (*retry)(int32 status))
 {
     const std::uint64_t deadline = monotonicMs() + kSelfTestPatienceMs;
-    int32 status = api.DAQmxSelfTestDevice(kChassisName);
+    int32 status = api.DAQmxSelfTestDevice(device);
     for (int attempt = 1; retry(status) && attempt < kSelfTestMaxAttempts &&
                           monotonicMs() < deadline;
          ++attempt)
-        status = api.DAQmxSelfTestDevice(kChassisName);
+        status = api.DAQmxSelfTestDevice(device);
     return status;
+}
+
+int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
+{
+    return selfTestDevice(api, kChassisName, retry);
 }
 
 void runErrorEpilogue(const driver::Api &api, int32 status, TaskHandle task)
