@@ -72,6 +72,7 @@ constexpr Api kMissingApi = {
 void fail(Binding &out, const char *format, const char *a, const char *b)
 {
     out.api = kMissingApi;
+    out.host = HostApi{};
     out.loaded = false;
     // A path too long for the text is cut short, which is fine for a message.
     if (std::snprintf(out.error, sizeof out.error, format, a, b) < 0)
@@ -219,10 +220,12 @@ const Binding &processBinding()
     static const Binding binding = [] {
         Binding b{};
         char path[1024];
-        if (defaultDriverPath(path, sizeof path))
+        if (defaultDriverPath(path, sizeof path)) {
             loadBinding(path, b);
-        else
+        } else {
             fail(b, "The driver library cannot be located: %s%s", path, "");
+            b.path[0] = '\0';
+        }
         return b;
     }();
     loadedApi().store(&binding.api, std::memory_order_release);
@@ -258,6 +261,7 @@ bool defaultDriverPath(char *path, std::size_t size)
 
 void loadBinding(const char *path, Binding &out)
 {
+    std::snprintf(out.path, sizeof out.path, "%s", path);
     char why[512] = "";
     Library library = openLibrary(path, why, sizeof why);
     if (library == nullptr) {
@@ -282,6 +286,12 @@ void loadBinding(const char *path, Binding &out)
         return;
     }
     out.api = api;
+    // Optional: a driver without them still serves the thirteen.
+    out.host = HostApi{};
+#define AOQUAD_RESOLVE_OPTIONAL(name)                                         \
+    out.host.name = reinterpret_cast<decltype(out.host.name)>(findFunction(library, #name));
+    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_RESOLVE_OPTIONAL)
+#undef AOQUAD_RESOLVE_OPTIONAL
     out.loaded = true;
     out.error[0] = '\0';
 }

@@ -1,5 +1,6 @@
 // The library's binding to the driver: a table of the thirteen driver
-// functions, resolved from the driver library at the first driver call.
+// functions, resolved from the driver library at the first driver call, and
+// a table of the host interface's functions, each of which may be missing.
 #ifndef AOQUAD_DRIVER_BINDING_H
 #define AOQUAD_DRIVER_BINDING_H
 
@@ -20,14 +21,23 @@ struct Api {
 #undef AOQUAD_API_FIELD
 };
 
+// The host interface's functions; a null entry is missing from the driver.
+struct HostApi {
+#define AOQUAD_API_FIELD(name) decltype(&::name) name;
+    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_API_FIELD)
+#undef AOQUAD_API_FIELD
+};
+
 // A loaded (or failed) binding. Trivially destructible on purpose: the
 // process-wide one lives in a function-local static, and unloading the
 // library must run nothing of its own. The driver library, once loaded,
 // stays loaded.
 struct Binding {
     Api api;
+    HostApi host;     // all null when loading failed
     bool loaded;
     char error[768];  // why loading failed, empty when loaded
+    char path[1024];  // the file loaded (or tried)
 };
 
 // The process-wide binding, loaded at the first call.
@@ -53,7 +63,8 @@ inline const Api &api()
     return table != nullptr ? *table : processBinding().api;
 }
 
-// Loads the thirteen functions from the library at `path`, all or nothing.
+// Loads the thirteen functions from the library at `path`, all or nothing,
+// then each of the host interface's functions that the library has.
 // On failure `out.loaded` is false, `out.error` says which library or
 // function is missing and why, and the table holds the stand-ins (whose
 // error text is always the process-wide binding's).

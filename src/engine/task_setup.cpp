@@ -24,15 +24,20 @@ int32 createVoltageChannels(const driver::Api &api, TaskHandle task)
                                         DAQmx_Val_Volts, "");
 }
 
-int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
+int32 selfTestDevice(const driver::Api &api, const char *device, bool (*retry)(int32 status))
 {
     const auto deadline = std::chrono::steady_clock::now() + kSelfTestPatience;
-    int32 status = api.DAQmxSelfTestDevice(kChassisName);
+    int32 status = api.DAQmxSelfTestDevice(device);
     for (int attempt = 1; retry(status) && attempt < kSelfTestMaxAttempts &&
                           std::chrono::steady_clock::now() < deadline;
          ++attempt)
-        status = api.DAQmxSelfTestDevice(kChassisName);
+        status = api.DAQmxSelfTestDevice(device);
     return status;
+}
+
+int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status))
+{
+    return selfTestDevice(api, kChassisName, retry);
 }
 
 void runErrorEpilogue(const driver::Api &api, int32 status, TaskHandle task)

@@ -23,8 +23,11 @@ inline constexpr uInt32 kErrorTextSize = 2048;
 // Adds the four voltage output channels to the task.
 int32 createVoltageChannels(const driver::Api &api, TaskHandle task);
 
-// Self-tests the chassis while `retry(status)` holds, at once and without
+// Self-tests `device` while `retry(status)` holds, at once and without
 // pause, for a few seconds at most. Returns the last status.
+int32 selfTestDevice(const driver::Api &api, const char *device, bool (*retry)(int32 status));
+
+// selfTestDevice on the build's chassis.
 int32 selfTestChassis(const driver::Api &api, bool (*retry)(int32 status));
 
 // The end of every output function after a failed driver call: fetches the

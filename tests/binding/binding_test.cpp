@@ -2,6 +2,7 @@
 // a function, and the simulated chassis taken from the library's own folder.
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
+#include "aoquad_host.h"
 #include "driver_binding.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,17 @@ TEST(Binding, ALibraryThatLacksOneFunctionIsRefusedWhole)
     TaskHandle task = nullptr;
     EXPECT_EQ(b.api.DAQmxCreateTask("task1", &task), kStatusDriverUnavailable);
     EXPECT_EQ(task, nullptr);
+}
+
+TEST(Binding, ADriverWithOnlyTheThirteenLoadsWithoutTheHostFunctions)
+{
+    Binding b{};
+    loadBinding(THIRTEEN_DRIVER, b);
+    ASSERT_TRUE(b.loaded) << b.error;
+    EXPECT_EQ(std::string(b.path), THIRTEEN_DRIVER);
+#define AOQUAD_EXPECT_MISSING(name) EXPECT_EQ(b.host.name, nullptr) << #name;
+    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
+#undef AOQUAD_EXPECT_MISSING
 }
 
 TEST(Binding, TheSimulatedChassisLoadsWhole)
@@ -164,7 +176,7 @@ public:
     void TearDown() override
     {
         std::error_code ignored;
-        for (const char *name : {"alone", "with-chassis", "input"})
+        for (const char *name : {"alone", "with-chassis", "with-thirteen", "input"})
             fs::remove_all(scratch(name), ignored);
     }
 };
@@ -180,6 +192,45 @@ TEST(Binding, TheSimulatedChassisIsTakenFromTheLibrarysOwnFolder)
     const std::string out = playTen(copy, result);
     EXPECT_EQ(result, 0) << out;
     EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+using Open = int32(AOQUAD_CALL *)(const char *, float64, float64, aoquad_outputs **);
+using HostPlay = int32(AOQUAD_CALL *)(aoquad_outputs *, const float64 *, const float64 *,
+                                      const float64 *, const float64 *, int64, float64, int32);
+using Close = int32(AOQUAD_CALL *)(aoquad_outputs *);
+using LastErrorText = int32(AOQUAD_CALL *)(char *, int32);
+
+TEST(Binding, WithOnlyTheThirteenTheConsoleFunctionsWorkAndPlaybackNamesTheMissingFunction)
+{
+    const fs::path dir = freshFolder("with-thirteen");
+    const fs::path driver = dir / fs::path(SIMULATED_DRIVER).filename();
+    fs::copy_file(THIRTEEN_DRIVER, driver);
+    const LoadedCopy copy(dir);
+    ASSERT_NE(copy.handle, nullptr);
+    int32 result = -1;
+    const std::string out = playTen(copy, result);
+    EXPECT_EQ(result, 0) << out;
+
+    const auto open = copy.find<Open>("aoquad_outputs_open");
+    const auto play = copy.find<HostPlay>("aoquad_outputs_play");
+    const auto close = copy.find<Close>("aoquad_outputs_close");
+    const auto lastError = copy.find<LastErrorText>("aoquad_last_error");
+    ASSERT_TRUE(open && play && close && lastError);
+    aoquad_outputs *outputs = nullptr;
+    ASSERT_EQ(open(nullptr, -1, 1, &outputs), 0);
+    const double v[4] = {0, 0, 0, 0};
+    EXPECT_EQ(play(outputs, v, v, v, v, 4, 1000.0, 0), AOQUAD_ERROR_DRIVER_MISSING);
+    char text[2048];
+    EXPECT_EQ(lastError(text, sizeof text), AOQUAD_ERROR_DRIVER_MISSING);
+    EXPECT_NE(std::string(text).find("the driver function DAQmxSetWriteRegenMode is missing from "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(std::string(text).find(dir.filename().string()), std::string::npos) << text;
+    EXPECT_EQ(close(outputs), 0);
 }
 
 }  // namespace

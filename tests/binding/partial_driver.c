@@ -1,5 +1,7 @@
 /* A stand-in driver library that lacks one of the thirteen functions
- * (DAQmxWaitUntilTaskDone), to show that the binding refuses it whole. */
+ * (DAQmxWaitUntilTaskDone), to show that the binding refuses it whole.
+ * Built with PARTIAL_DRIVER_HAS_WAIT it has exactly the thirteen and none
+ * of the host interface's functions, as an older driver would. */
 #if defined(_WIN32)
 #define DAQMX_EXPORT __declspec(dllexport)
 #else
@@ -43,6 +45,9 @@ int32 DAQMX_CALL DAQmxWriteAnalogF64(TaskHandle t, int32 n, bool32 a, float64 to
     return 0;
 }
 int32 DAQMX_CALL DAQmxStartTask(TaskHandle t) { (void)t; return 0; }
+#if defined(PARTIAL_DRIVER_HAS_WAIT)
+int32 DAQMX_CALL DAQmxWaitUntilTaskDone(TaskHandle t, float64 s) { (void)t; (void)s; return 0; }
+#endif
 int32 DAQMX_CALL DAQmxStopTask(TaskHandle t) { (void)t; return 0; }
 int32 DAQMX_CALL DAQmxClearTask(TaskHandle t) { (void)t; return 0; }
 int32 DAQMX_CALL DAQmxGetExtendedErrorInfo(char errorString[], uInt32 bufferSize)

@@ -1,0 +1,43 @@
+#include "host_driver.h"
+
+namespace aoquad::host {
+
+const driver::Binding *loadedDriver(Outcome &out)
+{
+    const driver::Binding &binding = driver::processBinding();
+    if (binding.loaded)
+        return &binding;
+    out.own(AOQUAD_ERROR_DRIVER_MISSING, "%s", binding.error);
+    return nullptr;
+}
+
+bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
+{
+    const char *missing = nullptr;
+    if (binding.host.DAQmxSetWriteRegenMode == nullptr)
+        missing = "DAQmxSetWriteRegenMode";
+    else if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated == nullptr)
+        missing = "DAQmxGetWriteTotalSampPerChanGenerated";
+    else if (binding.host.DAQmxTaskControl == nullptr)
+        missing = "DAQmxTaskControl";
+    if (missing == nullptr)
+        return true;
+    out.own(AOQUAD_ERROR_DRIVER_MISSING, "The driver function %s is missing from %s", missing,
+            binding.path);
+    return false;
+}
+
+void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
+{
+    const int32 status = binding.api.DAQmxClearTask(task);
+    if (out.driver(binding, status, "Clearing the task (DAQmxClearTask)"))
+        binding.api.DAQmxClearTask(task);
+}
+
+void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
+{
+    out.driver(binding, binding.api.DAQmxStopTask(task), "Stopping the task (DAQmxStopTask)");
+    clearTask(binding, task, out);
+}
+
+}  // namespace aoquad::host

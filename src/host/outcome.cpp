@@ -1,0 +1,102 @@
+#include "outcome.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace aoquad::host {
+namespace {
+
+bool replaces(int32 newer, int32 older)
+{
+    if (newer == 0 || older < 0)
+        return false;
+    return newer < 0 || older == 0;
+}
+
+// The driver's own words for `status`, fetched right after the call.
+void driverText(const driver::Binding &binding, int32 status, char *text, std::size_t size)
+{
+    text[0] = '\0';
+    if (status < 0) {
+        binding.api.DAQmxGetExtendedErrorInfo(text, static_cast<uInt32>(size));
+    } else if (binding.host.DAQmxGetErrorString != nullptr) {
+        // The extended text describes the last error, not a warning.
+        binding.host.DAQmxGetErrorString(status, text, static_cast<uInt32>(size));
+    }
+    text[size - 1] = '\0';
+}
+
+}  // namespace
+
+bool Outcome::driver(const driver::Binding &binding, int32 result, const char *doing, ...)
+{
+    if (!replaces(result, status))
+        return result < 0;
+    char detail[kTextSize];
+    driverText(binding, result, detail, sizeof detail);
+    va_list args;
+    va_start(args, doing);
+    const int n = std::vsnprintf(text, sizeof text, doing, args);
+    va_end(args);
+    const std::size_t used = n < 0 ? 0 : std::strlen(text);
+    if (detail[0] != '\0')
+        std::snprintf(text + used, sizeof text - used, "\n%s", detail);
+    else
+        std::snprintf(text + used, sizeof text - used, " (status %d)", result);
+    status = result;
+    return result < 0;
+}
+
+void Outcome::own(int32 code, const char *what, ...)
+{
+    if (!replaces(code, status))
+        return;
+    va_list args;
+    va_start(args, what);
+    std::vsnprintf(text, sizeof text, what, args);
+    va_end(args);
+    status = code;
+}
+
+void Outcome::merge(const Outcome &other)
+{
+    if (!replaces(other.status, status))
+        return;
+    status = other.status;
+    std::memcpy(text, other.text, sizeof text);
+}
+
+LastError &threadLastError()
+{
+    thread_local LastError last;
+    return last;
+}
+
+int32 report(const Outcome &outcome)
+{
+    if (outcome.status != 0) {
+        LastError &last = threadLastError();
+        last.status = outcome.status;
+        std::memcpy(last.text, outcome.text, sizeof last.text);
+    }
+    return outcome.status;
+}
+
+void copyText(char *to, int32 size, const char *from)
+{
+    if (to == nullptr || size <= 0)
+        return;
+    const std::size_t room = static_cast<std::size_t>(size) - 1;
+    std::size_t n = std::strlen(from);
+    if (n > room) {
+        // Never half a UTF-8 character (a path in the driver's text).
+        n = room;
+        while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+}  // namespace aoquad::host

@@ -1,0 +1,50 @@
+// What an operation of the host interface came to: the first error, else
+// the first warning, with one line of what the library was doing and the
+// driver's text; and the calling thread's copy of it for aoquad_last_error.
+#ifndef AOQUAD_HOST_OUTCOME_H
+#define AOQUAD_HOST_OUTCOME_H
+
+#include "driver/driver_binding.h"
+
+#include <cstddef>
+
+namespace aoquad::host {
+
+inline constexpr std::size_t kTextSize = 4096;
+
+struct Outcome {
+    int32 status = 0;
+    char text[kTextSize] = "";
+
+    bool failed() const { return status < 0; }
+
+    // Records the status of a driver call made while `doing` (printf-style),
+    // fetching the driver's text on this thread. An error replaces a
+    // warning; nothing replaces an error. Returns true for an error.
+    [[gnu::format(printf, 4, 5)]] bool driver(const driver::Binding &binding, int32 status,
+                                              const char *doing, ...);
+    // Records one of the library's own codes with its line of text, under
+    // the same rule.
+    [[gnu::format(printf, 3, 4)]] void own(int32 code, const char *what, ...);
+    // Takes `other` under the same rule.
+    void merge(const Outcome &other);
+};
+
+// The calling thread's last failure or warning. Trivially constructible:
+// thread storage of the library runs nothing of its own.
+struct LastError {
+    int32 status;
+    char text[kTextSize];
+};
+LastError &threadLastError();
+
+// Hands `outcome` to the calling thread's last error when it is not a plain
+// success, and returns its status.
+int32 report(const Outcome &outcome);
+
+// Copies `from` into the host's buffer of `size` bytes, cut short safely.
+void copyText(char *to, int32 size, const char *from);
+
+}  // namespace aoquad::host
+
+#endif

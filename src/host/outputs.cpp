@@ -1,0 +1,109 @@
+#include "outputs.h"
+
+#include "host_driver.h"
+
+namespace aoquad::host {
+namespace {
+
+// The software-timed write's limit; a single scan is written at once.
+constexpr float64 kLevelsTimeoutSeconds = 10.0;
+
+}  // namespace
+
+Outputs::Outputs(std::uint64_t number, const std::string &device, float64 minVolts,
+                 float64 maxVolts)
+    : number_(number),
+      device_(device),
+      module_(device + "Mod1"),
+      channels_{module_ + "/ao0:3", minVolts, maxVolts}
+{
+}
+
+bool Outputs::open(Outcome &out) const
+{
+    if (!closed_)
+        return true;
+    out.own(AOQUAD_ERROR_INVALID_HANDLE, "The outputs were closed");
+    return false;
+}
+
+void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outcome &out)
+{
+    std::lock_guard<std::mutex> hold(operations_);
+    if (!open(out))
+        return;
+    if (player_.running()) {
+        out.own(AOQUAD_ERROR_BUSY, "Setting the outputs: a playback runs on them");
+        return;
+    }
+    const driver::Api &api = binding.api;
+    if (levelsTask_ == nullptr) {
+        const std::string name = "aoquad_" + std::to_string(number_) + "_levels";
+        const bool ready =
+            !out.driver(binding, api.DAQmxCreateTask(name.c_str(), &levelsTask_),
+                        "Creating the task %s (DAQmxCreateTask)", name.c_str()) &&
+            !out.driver(binding,
+                        api.DAQmxCreateAOVoltageChan(levelsTask_, channels_.physical.c_str(), "",
+                                                     channels_.minVolts, channels_.maxVolts,
+                                                     DAQmx_Val_Volts, ""),
+                        "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
+                        channels_.physical.c_str(), channels_.minVolts, channels_.maxVolts) &&
+            !out.driver(binding, api.DAQmxStartTask(levelsTask_),
+                        "Starting the software-timed task (DAQmxStartTask)");
+        if (!ready) {
+            clearLevelsTask(binding, out);
+            return;
+        }
+    }
+    if (out.driver(binding,
+                   api.DAQmxWriteAnalogF64(levelsTask_, 1, 1, kLevelsTimeoutSeconds,
+                                           DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr),
+                   "Setting the outputs to %g, %g, %g, %g V (DAQmxWriteAnalogF64)", levels[0],
+                   levels[1], levels[2], levels[3]))
+        clearLevelsTask(binding, out);
+}
+
+void Outputs::start(const driver::Binding &binding, const Signal &signal, Outcome &out)
+{
+    std::lock_guard<std::mutex> hold(operations_);
+    if (!open(out))
+        return;
+    if (player_.running()) {
+        out.own(AOQUAD_ERROR_BUSY, "Starting a playback: one runs on these outputs");
+        return;
+    }
+    // The playback needs the module: the levels task gives it up.
+    clearLevelsTask(binding, out);
+    if (out.failed())
+        return;
+    const std::string name =
+        "aoquad_" + std::to_string(number_) + "_play_" + std::to_string(++playbacks_);
+    player_.start(binding, channels_, name, signal, out);
+}
+
+void Outputs::abort(const driver::Binding &binding, Outcome &out)
+{
+    std::lock_guard<std::mutex> hold(operations_);
+    if (open(out))
+        player_.abort(binding, out);
+}
+
+void Outputs::close(const driver::Binding &binding, Outcome &out)
+{
+    std::lock_guard<std::mutex> hold(operations_);
+    if (!open(out))
+        return;
+    closed_ = true;
+    player_.abort(binding, out);
+    clearLevelsTask(binding, out);
+}
+
+void Outputs::clearLevelsTask(const driver::Binding &binding, Outcome &out)
+{
+    if (levelsTask_ == nullptr)
+        return;
+    stopAndClearTask(binding, levelsTask_, out);
+    levelsTask_ = nullptr;
+}
+
+}  // namespace aoquad::host

@@ -1,0 +1,294 @@
+#include "stream_player.h"
+
+#include "host_driver.h"
+#include "signal/interleave_kernel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cmath>
+#include <new>
+#include <system_error>
+
+namespace aoquad::host {
+namespace {
+
+constexpr int kChannels = 4;
+constexpr std::int64_t kBytesPerScan = kChannels * sizeof(float64);
+// The block the library chooses: about this long at the playback's rate.
+constexpr double kDefaultBlockSeconds = 0.1;
+// A wait longer than this waits without limit.
+constexpr double kForeverSeconds = 1e9;
+
+std::int64_t chooseBlock(const Signal &signal)
+{
+    if (signal.blockLength > 0)
+        return std::min<std::int64_t>(signal.blockLength, signal.nObs);
+    const double scans = std::floor(signal.rate * kDefaultBlockSeconds);
+    // Compared as doubles first: a huge rate must not overflow the count.
+    if (!(scans < static_cast<double>(signal.nObs)))
+        return signal.nObs;
+    return std::max<std::int64_t>(2, static_cast<std::int64_t>(scans));
+}
+
+// The first scan that holds a value outside [minVolts, maxVolts] (NaN
+// included) on any channel, or -1.
+std::int64_t firstScanOutOfRange(const Signal &signal, float64 minVolts, float64 maxVolts)
+{
+    std::int64_t first = signal.nObs;
+    for (const float64 *samples : signal.channel) {
+        for (std::int64_t i = 0; i < first; ++i) {
+            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
+                first = i;
+                break;
+            }
+        }
+    }
+    return first < signal.nObs ? first : -1;
+}
+
+}  // namespace
+
+struct StreamPlayer::Plan {
+    Signal signal;
+    TaskHandle task = nullptr;
+    std::int64_t block = 0;        // scans per write
+    std::int64_t bufferScans = 0;  // the driver's buffer
+    std::int64_t next = 0;         // the first scan not yet written
+    std::unique_ptr<float64[]> scratch;  // one interleaved block
+
+    // Interleaves `count` scans from `first` into the scratch block and
+    // writes them, waiting as long as it takes for space in the buffer.
+    bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
+               Outcome &out)
+    {
+        const std::size_t at = static_cast<std::size_t>(first);
+        signal::interleave4(scratch.get(),
+                            {{signal.channel[0] + at, signal.channel[1] + at,
+                              signal.channel[2] + at, signal.channel[3] + at}},
+                            static_cast<std::size_t>(count));
+        int32 written = 0;
+        const int32 status = binding.api.DAQmxWriteAnalogF64(
+            task, static_cast<int32>(count), 0, DAQmx_Val_WaitInfinitely,
+            DAQmx_Val_GroupByScanNumber, scratch.get(), &written, nullptr);
+        return !out.driver(binding, status,
+                           "Writing scans %" PRId64 " to %" PRId64 " of %" PRId64
+                           " to the driver's buffer (DAQmxWriteAnalogF64)",
+                           first, first + count - 1, signal.nObs);
+    }
+
+    bool writeNextBlock(const driver::Binding &binding, Outcome &out)
+    {
+        const std::int64_t count = std::min(block, signal.nObs - next);
+        if (!write(binding, next, count, out))
+            return false;
+        next += count;
+        return true;
+    }
+};
+
+StreamPlayer::~StreamPlayer() { joinWorker(); }
+
+bool StreamPlayer::running() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return running_;
+}
+
+bool StreamPlayer::abortRequested() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return abortRequested_;
+}
+
+void StreamPlayer::joinWorker()
+{
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &outputs,
+                         const std::string &taskName, const Signal &signal, Outcome &out)
+{
+    joinWorker();
+    if (!requireHostFunctions(binding, out))
+        return;
+    auto plan = std::make_unique<Plan>();
+    plan->signal = signal;
+    plan->block = chooseBlock(signal);
+    plan->bufferScans = std::min(signal.nObs, 2 * plan->block);
+    if (plan->block > static_cast<std::int64_t>(SIZE_MAX / kBytesPerScan) ||
+        !(plan->scratch.reset(new (std::nothrow)
+                                  float64[static_cast<std::size_t>(plan->block) * kChannels]),
+          plan->scratch)) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY,
+                "Allocating the interleaved block of %" PRId64 " scans (%" PRId64 " bytes)",
+                plan->block, plan->block * kBytesPerScan);
+        return;
+    }
+    const std::int64_t outOfRange = firstScanOutOfRange(signal, outputs.minVolts, outputs.maxVolts);
+
+    TaskHandle &task = plan->task;
+    const driver::Api &api = binding.api;
+    const bool configured =
+        !out.driver(binding, api.DAQmxCreateTask(taskName.c_str(), &task),
+                    "Creating the task %s (DAQmxCreateTask)", taskName.c_str()) &&
+        !out.driver(binding,
+                    api.DAQmxCreateAOVoltageChan(task, outputs.physical.c_str(), "",
+                                                 outputs.minVolts, outputs.maxVolts,
+                                                 DAQmx_Val_Volts, ""),
+                    "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
+                    outputs.physical.c_str(), outputs.minVolts, outputs.maxVolts) &&
+        !out.driver(binding,
+                    binding.host.DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen),
+                    "Turning regeneration off (DAQmxSetWriteRegenMode)") &&
+        !out.driver(binding,
+                    api.DAQmxCfgSampClkTiming(task, "", signal.rate, DAQmx_Val_Rising,
+                                              DAQmx_Val_FiniteSamps,
+                                              static_cast<uInt64>(signal.nObs)),
+                    "Setting the sample clock to %g scans/s for %" PRId64
+                    " scans (DAQmxCfgSampClkTiming)",
+                    signal.rate, signal.nObs) &&
+        !out.driver(binding,
+                    api.DAQmxCfgOutputBuffer(task, static_cast<uInt32>(plan->bufferScans)),
+                    "Sizing the output buffer to %" PRId64 " scans (DAQmxCfgOutputBuffer)",
+                    plan->bufferScans);
+    // A value outside the declared range, anywhere in the signal, goes to
+    // the driver first, on its own, so that it is refused before anything
+    // is played.
+    if (configured && outOfRange >= 0 && plan->write(binding, outOfRange, 1, out))
+        out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                "Scan %" PRId64 " holds a value outside the declared range %g to %g V",
+                outOfRange, outputs.minVolts, outputs.maxVolts);
+    bool started = configured && !out.failed();
+    while (started && plan->next < plan->bufferScans)
+        started = plan->writeNextBlock(binding, out);
+    started = started && !out.driver(binding, api.DAQmxStartTask(task),
+                                     "Starting the generation (DAQmxStartTask)");
+    if (!started) {
+        if (task != nullptr)
+            clearTask(binding, task, out);
+        std::lock_guard<std::mutex> hold(lock_);
+        generated_ = 0;
+        final_ = out;
+        return;
+    }
+
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        task_ = task;
+        running_ = true;
+        abortRequested_ = false;
+        generated_ = 0;
+        final_ = Outcome{};
+    }
+    const TaskHandle startedTask = task;  // the plan moves to the worker
+    try {
+        worker_ = std::thread(&StreamPlayer::work, this, std::cref(binding), std::move(plan), out);
+    } catch (const std::system_error &) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            task_ = nullptr;
+            running_ = false;
+        }
+        stopAndClearTask(binding, startedTask, out);
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Starting the library's playback thread");
+        std::lock_guard<std::mutex> hold(lock_);
+        final_ = out;
+    }
+}
+
+void StreamPlayer::work(const driver::Binding &binding, std::unique_ptr<Plan> plan,
+                        Outcome outcome)
+{
+    bool going = true;
+    while (going && plan->next < plan->signal.nObs && !abortRequested())
+        going = plan->writeNextBlock(binding, outcome);
+    if (going && !abortRequested())
+        outcome.driver(binding,
+                       binding.api.DAQmxWaitUntilTaskDone(plan->task, DAQmx_Val_WaitInfinitely),
+                       "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
+    finish(binding, *plan, outcome);
+}
+
+void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &outcome)
+{
+    uInt64 total = 0;
+    Outcome cleanup;
+    cleanup.driver(binding, binding.host.DAQmxGetWriteTotalSampPerChanGenerated(plan.task, &total),
+                   "Reading how many scans were generated "
+                   "(DAQmxGetWriteTotalSampPerChanGenerated)");
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        task_ = nullptr;
+    }
+    stopAndClearTask(binding, plan.task, cleanup);
+
+    std::lock_guard<std::mutex> hold(lock_);
+    generated_ = std::max(generated_, static_cast<std::int64_t>(total));
+    const bool complete = !outcome.failed() && !cleanup.failed() && generated_ >= plan.signal.nObs;
+    if (abortRequested_ && !complete) {
+        final_ = Outcome{};
+        final_.own(AOQUAD_ERROR_ABORTED,
+                   "The playback was aborted after %" PRId64 " of %" PRId64 " scans",
+                   generated_, plan.signal.nObs);
+    } else {
+        outcome.merge(cleanup);
+        final_ = outcome;
+    }
+    running_ = false;
+    ended_.notify_all();
+}
+
+void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!running_)
+            return;
+        abortRequested_ = true;
+        if (task_ != nullptr) {
+            uInt64 total = 0;
+            if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total) >= 0)
+                generated_ = static_cast<std::int64_t>(total);
+            // Wakes a write that waits for space, and the wait for the end.
+            if (out.driver(binding, binding.host.DAQmxTaskControl(task_, DAQmx_Val_Task_Abort),
+                           "Aborting the generation (DAQmxTaskControl)"))
+                out.driver(binding, binding.api.DAQmxStopTask(task_),
+                           "Stopping the generation (DAQmxStopTask)");
+        }
+    }
+    std::unique_lock<std::mutex> hold(lock_);
+    ended_.wait(hold, [this] { return !running_; });
+    hold.unlock();
+    joinWorker();
+}
+
+void StreamPlayer::wait(double timeoutSeconds, Outcome &out)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    const auto ended = [this] { return !running_; };
+    if (timeoutSeconds < 0 || timeoutSeconds > kForeverSeconds)
+        ended_.wait(hold, ended);
+    else if (!ended_.wait_for(hold, std::chrono::duration<double>(timeoutSeconds), ended)) {
+        out.own(AOQUAD_ERROR_TIMED_OUT, "Waiting %g s for the playback to end: it goes on",
+                timeoutSeconds);
+        return;
+    }
+    out.merge(final_);
+}
+
+void StreamPlayer::progress(const driver::Binding &binding, std::int64_t &generated, Outcome &out)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (task_ != nullptr) {
+        uInt64 total = 0;
+        if (!out.driver(binding, binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total),
+                        "Reading how many scans were generated "
+                        "(DAQmxGetWriteTotalSampPerChanGenerated)"))
+            generated_ = std::max(generated_, static_cast<std::int64_t>(total));
+    }
+    generated = generated_;
+}
+
+}  // namespace aoquad::host

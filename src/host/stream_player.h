@@ -1,0 +1,79 @@
+// Gapless playback: one non-regenerating, finite, sample-clock-timed
+// generation of the whole signal, fed block by block into a driver buffer
+// of about two blocks by a worker thread of the library's own while it
+// runs. The library's memory is one interleaved block; the caller's arrays
+// are only read.
+#ifndef AOQUAD_HOST_STREAM_PLAYER_H
+#define AOQUAD_HOST_STREAM_PLAYER_H
+
+#include "outcome.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace aoquad::host {
+
+// The caller's signal, as the host interface hands it over.
+struct Signal {
+    const float64 *channel[4];
+    std::int64_t nObs;
+    float64 rate;
+    int32 blockLength;  // scans per write; 0 lets the library choose
+};
+
+// Where to play: the physical channels and their declared range.
+struct OutputChannels {
+    std::string physical;
+    float64 minVolts;
+    float64 maxVolts;
+};
+
+class StreamPlayer {
+public:
+    StreamPlayer() = default;
+    StreamPlayer(const StreamPlayer &) = delete;
+    StreamPlayer &operator=(const StreamPlayer &) = delete;
+    ~StreamPlayer();
+
+    // These three with the owner's lock held, which serialises them.
+    // Starts a playback of `signal` on a task named `taskName`; nothing may
+    // run. Returns with the generation running, or with `out` failed and
+    // no task left.
+    void start(const driver::Binding &binding, const OutputChannels &outputs,
+               const std::string &taskName, const Signal &signal, Outcome &out);
+    // Stops what runs and returns once the worker has ended.
+    void abort(const driver::Binding &binding, Outcome &out);
+    bool running() const;
+
+    // From any thread, never held up by a playback.
+    // Waits up to `timeoutSeconds` (negative: without limit) for the end;
+    // `out` gets the final status, or the timed-out code.
+    void wait(double timeoutSeconds, Outcome &out);
+    void progress(const driver::Binding &binding, std::int64_t &generated, Outcome &out);
+
+private:
+    struct Plan;
+    void work(const driver::Binding &binding, std::unique_ptr<Plan> plan, Outcome outcome);
+    void finish(const driver::Binding &binding, Plan &plan, Outcome &outcome);
+    bool abortRequested() const;
+    void joinWorker();
+
+    mutable std::mutex lock_;
+    std::condition_variable ended_;
+    // The running task, or null. The worker drops it here before it stops
+    // and clears it, so that an abort never touches a cleared task.
+    TaskHandle task_ = nullptr;
+    bool running_ = false;
+    bool abortRequested_ = false;
+    std::int64_t generated_ = 0;
+    Outcome final_;  // the last playback's status, once it has ended
+    std::thread worker_;
+};
+
+}  // namespace aoquad::host
+
+#endif

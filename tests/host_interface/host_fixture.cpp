@@ -1,0 +1,101 @@
+#include "host_fixture.h"
+
+#include "test_files.h"
+
+#include <cstring>
+
+TestSignal::TestSignal(std::int64_t n, double amplitude) : nObs(n)
+{
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (auto &channel : samples) {
+        channel.resize(static_cast<std::size_t>(n));
+        for (double &v : channel) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            v = amplitude * (static_cast<double>(state >> 11) / 9007199254740992.0 * 2.0 - 1.0);
+        }
+    }
+}
+
+std::vector<double> TestSignal::interleaved() const
+{
+    std::vector<double> scans;
+    scans.reserve(4 * samples[0].size());
+    for (std::size_t i = 0; i < samples[0].size(); ++i)
+        for (const auto &channel : samples)
+            scans.push_back(channel[i]);
+    return scans;
+}
+
+void HostFixture::TearDown()
+{
+    for (aoquad_outputs *outputs : opened_)
+        aoquad_outputs_close(outputs);
+    opened_.clear();
+    SimulatedChassis::TearDown();
+}
+
+aoquad_outputs *HostFixture::openOutputs(float64 minVolts, float64 maxVolts)
+{
+    aoquad_outputs *outputs = nullptr;
+    const int32 status = aoquad_outputs_open(nullptr, minVolts, maxVolts, &outputs);
+    EXPECT_EQ(status, 0) << lastError().text;
+    if (outputs != nullptr)
+        opened_.push_back(outputs);
+    return outputs;
+}
+
+int32 HostFixture::start(aoquad_outputs *outputs, const TestSignal &signal, float64 rate,
+                         int32 blockLength)
+{
+    return aoquad_outputs_start(outputs, signal.channel(0), signal.channel(1), signal.channel(2),
+                                signal.channel(3), signal.nObs, rate, blockLength);
+}
+
+int32 HostFixture::play(aoquad_outputs *outputs, const TestSignal &signal, float64 rate,
+                        int32 blockLength)
+{
+    return aoquad_outputs_play(outputs, signal.channel(0), signal.channel(1), signal.channel(2),
+                               signal.channel(3), signal.nObs, rate, blockLength);
+}
+
+void HostFixture::silently(const std::function<void()> &call)
+{
+    std::string errors;
+    const std::string out = run(
+        [&] {
+            std::fflush(stderr);
+            ::testing::internal::CaptureStderr();
+            call();
+            std::fflush(stderr);
+            errors = ::testing::internal::GetCapturedStderr();
+        },
+        "x");
+    EXPECT_EQ(out, "") << "printed on standard output";
+    EXPECT_EQ(errors, "") << "printed on standard error";
+    EXPECT_EQ(unreadInput(), "x") << "read standard input";
+}
+
+LastError lastError()
+{
+    char text[8192];
+    const int32 status = aoquad_last_error(text, sizeof text);
+    return {status, text};
+}
+
+std::vector<double> captureSamples(const std::string &path)
+{
+    const std::string file = readFile(path);
+    std::size_t at = 12;  // after "RIFF", its size and "WAVE"
+    while (at + 8 <= file.size()) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (file.compare(at, 4, "data") == 0) {
+            std::vector<double> samples(std::min<std::size_t>(size, file.size() - at - 8) / 8);
+            std::memcpy(samples.data(), file.data() + at + 8, samples.size() * 8);
+            return samples;
+        }
+        at += 8 + size + (size & 1);
+    }
+    ADD_FAILURE() << path << " has no data chunk";
+    return {};
+}
