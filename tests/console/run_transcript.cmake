@@ -4,8 +4,9 @@
 #
 #   cmake -DPROGRAM=<aoquad-run> [-DEMULATOR=<runner>] -DROUTINE=<name>
 #         -DINPUT=<text file or empty> -DEXPECTED=<file> [-DEXPECTED_TRACE=<file>]
-#         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>] -DWORK=<folder>
-#         -P run_transcript.cmake
+#         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>]
+#         [-DERROR_MATCH=<regex on stderr>] -DWORK=<folder> -P run_transcript.cmake
+# ROUTINE may be a list: the routine and its arguments.
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -34,6 +35,10 @@ if(NOT DEFINED EXPECTED_EXIT)
 endif()
 if(NOT "${exit_code}" STREQUAL "${EXPECTED_EXIT}")
   message(FATAL_ERROR "${ROUTINE} exited with ${exit_code}, expected ${EXPECTED_EXIT}\n${err}")
+endif()
+
+if(DEFINED ERROR_MATCH AND NOT err MATCHES "${ERROR_MATCH}")
+  message(FATAL_ERROR "standard error does not match '${ERROR_MATCH}':\n${err}")
 endif()
 
 # Windows' text mode writes "\r\n"; the text itself must match.
