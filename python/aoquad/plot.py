@@ -24,6 +24,8 @@ LEFT, RIGHT = 0.08, 0.98
 # Above this many samples per pixel column a segment is drawn as its
 # per-column minimum and maximum instead of sample by sample.
 SAMPLES_PER_COLUMN = 4
+# Segments this short get a dot at each sample, so that they can be counted.
+MARKED_SAMPLES = 100
 # Gaps that get their own label; more would crowd the picture.
 LABELLED_GAPS = 12
 # A gap is shaded at least this wide, so that a few milliseconds still show
@@ -81,6 +83,8 @@ def _draw_segment(axes, wav: Wav, segment: Segment, columns: int, colors):
         for c, ax in enumerate(axes):
             ax.step(times, np.append(values[:, c], values[-1, c]), where="post",
                     color=colors[c], linewidth=1.0)
+            if segment.scans <= MARKED_SAMPLES:
+                ax.plot(times[:-1], values[:, c], "o", color=colors[c], markersize=3)
         return values.min(axis=0), values.max(axis=0)
     edges, lows, highs = _envelope(samples, columns)
     lows, highs = lows.astype(np.float64) * scale, highs.astype(np.float64) * scale
