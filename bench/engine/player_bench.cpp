@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "quiet_console.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,29 +35,6 @@ long minorFaults()
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
 }
-
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-// The player's console lines go to /dev/null while it is timed.
-struct QuietStdout {
-    QuietStdout() : saved(dup(1))
-    {
-        std::fflush(stdout);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved, 1);
-        close(saved);
-    }
-    int saved;
-};
 
 void PlayerAgainstFreshCopy(benchmark::State &state)
 {

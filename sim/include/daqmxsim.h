@@ -4,7 +4,10 @@
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
  * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE), read once at the first
  * call of any function of the simulator; a control call made afterwards
- * overrides it. Every function returns 0 on success and -1 on failure.
+ * overrides it. Any other variable whose name starts with DAQMXSIM_ is
+ * taken for a misspelt setting: every driver call then fails, naming it,
+ * and no control call overrides that. Paths are UTF-8, on Windows too.
+ * Every function returns 0 on success and -1 on failure.
  */
 #ifndef DAQMXSIM_H
 #define DAQMXSIM_H
@@ -30,17 +33,20 @@ extern "C" {
 #endif
 
 /* Aborts and forgets every task without done events, sets the outputs to
- * 0 V, restarts the task numbers, the per-function call counts and the
- * generation count, and drops the fault rules. Time scale, trace and
- * capture settings stay. */
+ * 0 V, restarts the trace's task numbers (#1, #2, ...: the handles never
+ * repeat in a process), the per-function call counts and the generation
+ * count, and drops the fault rules. Time scale, trace and capture settings
+ * stay. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 
-/* Factor on every generation's duration: 1 is real time, 0 is instant.
- * A negative or non-finite value is refused (-1) and the old one kept. */
+/* Factor on every generation's duration: 1 is real time, 0 is instant,
+ * 1000 the slowest. Any other value is refused (-1) and the old one kept. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
 
 /* Appends one line per driver call to this file; NULL or "" turns the trace
- * off. -1 (and the old setting kept) when the file cannot be opened. */
+ * off. -1 (and the old setting kept) when the file cannot be opened. A file
+ * that later cannot take a line makes every driver call fail, quoting it,
+ * until the trace is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path);
 
 /* Installs fault rules, replacing the old ones; NULL or "" for none. -1 when
@@ -49,8 +55,11 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path);
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
 
 /* Starts a new WAV capture of every sample generated under the sample clock
- * (the file is truncated); NULL or "" turns capture off. -1 (and capture
- * off) when the file cannot be opened. */
+ * (the file is truncated and gets an empty capture's header at once); NULL
+ * or "" turns capture off. -1 (and capture off) when the file cannot be
+ * opened or written. A file (or the next numbered one) that later cannot
+ * be opened or written makes every driver call fail, quoting it, until the
+ * capture is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
 
 /* The voltage each of the four outputs holds now, output 0 first. */

@@ -1,6 +1,6 @@
 // The simulated hardware: one chassis under the build-time name with a
 // four-channel analog-output module in slot 1, modelled on the NI 9263
-// (+-10 V, 16-bit, at most 100 kS/s per channel, simultaneous update).
+// (+-10 V, 16-bit, 0.1 S/s to 100 kS/s per channel, simultaneous update).
 #ifndef DAQMXSIM_CHASSIS_H
 #define DAQMXSIM_CHASSIS_H
 
@@ -15,6 +15,9 @@ constexpr int kOutputs = 4;
 constexpr double kMinVolts = -10.0;
 constexpr double kMaxVolts = 10.0;
 constexpr double kMaxRate = 100000.0;
+// The simulator's own floor: one sample every ten seconds, so that every
+// generation's length is a number of seconds a clock can hold.
+constexpr double kMinRate = 0.1;
 
 std::string_view name();
 std::string module_name();  // "<chassis>Mod1"

@@ -5,7 +5,6 @@
 #include "sim_state.h"
 #include "task_lifecycle.h"
 
-#include <cmath>
 #include <vector>
 
 using namespace daqmxsim;
@@ -53,7 +52,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 {
     return control_call([scale](Sim &s) {
-        if (!std::isfinite(scale) || scale < 0)
+        if (!valid_time_scale(scale))
             return -1;
         s.settings.set_time_scale(scale);
         s.settings.clear_problem(Setting::TimeScale);
@@ -64,7 +63,8 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path)
 {
     return control_call([path](Sim &s) {
-        if (!s.trace.open(or_empty(path)))
+        std::string why;
+        if (!s.trace.open(or_empty(path), why))
             return -1;
         s.settings.clear_problem(Setting::Trace);
         return 0;
@@ -80,7 +80,8 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
 {
     return control_call([path](Sim &s) {
         s.settings.clear_problem(Setting::Capture);
-        return s.capture.start(or_empty(path)) ? 0 : -1;
+        std::string why;
+        return s.capture.start(or_empty(path), why) ? 0 : -1;
     });
 }
 

@@ -60,9 +60,9 @@ int32 driver_call(const CallSite &site, Operation &&operation, Arguments &&argum
         Held held = s.lock();
         const int32 status = checked_call(s, held, site, operation);
         if (s.trace.enabled()) {
-            TraceLine line(fn_name(site.fn), s.tasks.made());
+            TraceLine line(fn_name(site.fn), s.tasks.numbering());
             arguments(line, s);
-            s.trace.write(line.finish(status));
+            s.write_trace(line.finish(status));
         }
         return status;
     } catch (...) {

@@ -6,13 +6,14 @@ using namespace daqmxsim;
 
 namespace {
 
-// Values in a write: the task's channels times the scans, for a task we do
-// not know the library's four.
-std::uint64_t values_in_write(Sim &s, TaskHandle handle, int32 scans)
+// The values a write's arguments say its array holds: the task's channels
+// times the scans. Of an invalid task nobody knows, so none are read.
+void trace_write_values(TraceLine &line, Sim &s, TaskHandle handle, int32 scans, const float64 *values)
 {
     const auto task = s.tasks.find(handle);
-    const std::uint64_t nch = task && !task->channels.empty() ? task->channels.size() : chassis::kOutputs;
-    return scans > 0 ? nch * static_cast<std::uint64_t>(scans) : 0;
+    if (!task)
+        return line.unknown_samples(values);
+    line.samples(values, scans > 0 ? task->channels.size() * static_cast<std::uint64_t>(scans) : 0);
 }
 
 }  // namespace
@@ -48,8 +49,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxCreateAOVoltageChan(TaskHandle taskHandle, co
     return driver_call(
         {Fn::DAQmxCreateAOVoltageChan, taskHandle},
         [&](Sim &s, Held &) {
-            return op_create_channels(s, taskHandle, physicalChannel, nameToAssignToChannel, minVal, maxVal, units,
-                                      customScaleName);
+            return op_create_channels(s, taskHandle, physicalChannel, minVal, maxVal, units);
         },
         [&](TraceLine &line, Sim &) {
             line.handle(taskHandle).text(physicalChannel).text(nameToAssignToChannel).number(minVal).number(maxVal);
@@ -104,7 +104,8 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxWriteAnalogF64(TaskHandle taskHandle, int32 n
         },
         [&](TraceLine &line, Sim &s) {
             line.handle(taskHandle).integer(numSampsPerChan).unsigned_integer(autoStart).number(timeout);
-            line.unsigned_integer(dataLayout).samples(writeArray, values_in_write(s, taskHandle, numSampsPerChan));
+            line.unsigned_integer(dataLayout);
+            trace_write_values(line, s, taskHandle, numSampsPerChan, writeArray);
             line.out_integer(sampsPerChanWritten).pointer(reserved);
         });
 }

@@ -67,7 +67,7 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
     int outputs[chassis::kOutputs];
     for (std::size_t c = 0; c < nch; ++c)
         outputs[c] = task.channels[c].output;
-    s.capture.append(g.rate, scans, {task.buffer.data(), task.fill, outputs, nch, s.outputs});
+    s.write_capture(g.rate, scans, {task.buffer.data(), task.fill, outputs, nch, s.outputs});
     const double *last = task.buffer.data() + ((scans - 1) % task.fill) * nch;
     for (std::size_t c = 0; c < nch; ++c)
         s.outputs[outputs[c]] = last[c];
@@ -91,7 +91,7 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
     g.error_text = g.injected_text;
     task.state = RunState::Done;
     if (s.trace.enabled())
-        s.trace.write("done(" + trace_handle(task.handle(), s.tasks.made()) + ", " + std::to_string(g.status) +
+        s.write_trace("done(" + trace_handle(task.handle(), s.tasks.numbering()) + ", " + std::to_string(g.status) +
                       ")");
     const DAQmxDoneEventCallbackPtr callback = task.done_callback;
     void *const data = task.done_data;

@@ -41,12 +41,12 @@ int32 start(Sim &s, const std::shared_ptr<Task> &task)
         if (task->fill < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
             return fail(-200609, task->name);
     }
-    if (s.module_holder != 0 && s.module_holder != task->number)
+    if (s.module_holder != 0 && s.module_holder != task->serial)
         return fail(-50103, task->name);
     if (task->timed)
         start_generation(s, task);
     task->state = RunState::Running;
-    s.module_holder = task->number;
+    s.module_holder = task->serial;
     return 0;
 }
 

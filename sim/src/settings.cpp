@@ -1,11 +1,14 @@
 #include "settings.h"
 
+#include "environment.h"
 #include "sim_state.h"
+#include "text_util.h"
+#include "trace_format.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace daqmxsim {
 
@@ -19,6 +22,8 @@ const std::string &Settings::problem() const
 
 void Settings::set_problem(Setting setting, std::string text) { problems_[static_cast<int>(setting)] = std::move(text); }
 
+bool valid_time_scale(double scale) { return scale >= 0 && scale <= kMaxTimeScale; }
+
 bool parse_time_scale(const char *text, double &scale)
 {
     if (!text)
@@ -26,7 +31,7 @@ bool parse_time_scale(const char *text, double &scale)
     const char *end = text + std::strlen(text);
     double value = 0;
     const auto result = std::from_chars(text, end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value) || value < 0)
+    if (result.ec != std::errc() || result.ptr != end || !valid_time_scale(value))
         return false;
     scale = value;
     return true;
@@ -49,37 +54,74 @@ bool install_fault_rules(Sim &sim, const char *rules, const char *source)
 
 namespace {
 
-const char *variable(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
-
-std::string unusable(const char *name, const char *value, const char *why)
+std::string unusable(const char *name, const std::string &value, const std::string &why)
 {
     return std::string("Simulated driver: ") + name + "=\"" + value + "\" cannot be used: " + why + ".";
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+bool known_setting(std::string_view name)
+{
+    for (const char *known : kSettingVariables)
+#if defined(_WIN32)
+        if (same_name(name, known))
+#else
+        if (name == known)
+#endif
+            return true;
+    return false;
+}
+
+void check_unknown_settings(Settings &settings)
+{
+    std::vector<std::string> unknown;
+    for (std::string &name : environment_names("DAQMXSIM_"))
+        if (!known_setting(name))
+            unknown.push_back(std::move(name));
+    if (unknown.empty())
+        return;
+    const bool one = unknown.size() == 1;
+    settings.set_problem(Setting::Unknown,
+                         std::string("Simulated driver: the environment variable") + (one ? " " : "s ") +
+                             listed(unknown) + (one ? " is not a setting" : " are not settings") +
+                             " of the simulated driver, whose settings are " +
+                             listed({std::begin(kSettingVariables), std::end(kSettingVariables)}) + ".");
 }
 
 }  // namespace
 
 void read_environment(Sim &sim)
 {
-    if (const char *value = variable("DAQMXSIM_TIME_SCALE")) {
+    check_unknown_settings(sim.settings);
+    // An empty variable counts as one that is not set.
+    if (const std::string value = environment_value("DAQMXSIM_TIME_SCALE"); !value.empty()) {
         double scale = 1;
-        if (parse_time_scale(value, scale))
+        if (parse_time_scale(value.c_str(), scale))
             sim.settings.set_time_scale(scale);
         else
             sim.settings.set_problem(Setting::TimeScale, unusable("DAQMXSIM_TIME_SCALE", value,
-                                                                  "the time scale is a number of 0 or more"));
+                                                                  "the time scale is a number from 0 to " +
+                                                                      trace_double(kMaxTimeScale)));
     }
-    if (const char *value = variable("DAQMXSIM_TRACE"); value && !sim.trace.open(value))
-        sim.settings.set_problem(Setting::Trace,
-                                 unusable("DAQMXSIM_TRACE", value, "the file cannot be opened for appending"));
-    if (const char *value = variable("DAQMXSIM_FAIL"))
-        install_fault_rules(sim, value, "DAQMXSIM_FAIL");
-    if (const char *value = variable("DAQMXSIM_CAPTURE"); value && !sim.capture.start(value))
-        sim.settings.set_problem(Setting::Capture,
-                                 unusable("DAQMXSIM_CAPTURE", value, "the file cannot be opened for writing"));
+    std::string why;
+    if (const std::string value = environment_value("DAQMXSIM_TRACE"); !value.empty() && !sim.trace.open(value, why))
+        sim.settings.set_problem(Setting::Trace, unusable("DAQMXSIM_TRACE", value, why));
+    if (const std::string value = environment_value("DAQMXSIM_FAIL"); !value.empty())
+        install_fault_rules(sim, value.c_str(), "DAQMXSIM_FAIL");
+    const std::string capture = environment_value("DAQMXSIM_CAPTURE");
+    if (!capture.empty() && !sim.capture.start(capture, why))
+        sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
 }
 
 }  // namespace daqmxsim

@@ -11,7 +11,14 @@ namespace daqmxsim {
 
 struct Sim;
 
-enum class Setting { TimeScale, Trace, Fail, Capture, Count };
+// In the order their problems are reported: a variable that is no setting
+// (most likely a misspelt one) first.
+enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Count };
+
+// The environment variables the simulator reads. Any other that starts
+// with "DAQMXSIM_" is a setting that cannot be used.
+inline constexpr const char *kSettingVariables[] = {"DAQMXSIM_TIME_SCALE", "DAQMXSIM_TRACE", "DAQMXSIM_FAIL",
+                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE"};
 
 class Settings {
 public:
@@ -28,7 +35,13 @@ private:
     std::string problems_[static_cast<int>(Setting::Count)];
 };
 
-// A time scale is a finite number >= 0; false for anything else.
+// A time scale stretches every generation by at most this factor: a second
+// of signal then lasts about a quarter of an hour.
+constexpr double kMaxTimeScale = 1000.0;
+
+// A time scale is a number from 0 to kMaxTimeScale.
+bool valid_time_scale(double scale);
+// ... given as text; false for anything else.
 bool parse_time_scale(const char *text, double &scale);
 
 // Settings from the environment; called once, under the simulator's lock.

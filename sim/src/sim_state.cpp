@@ -19,4 +19,18 @@ std::unique_lock<std::mutex> Sim::lock()
     return held;
 }
 
+void Sim::write_trace(const std::string &line)
+{
+    std::string why;
+    if (!trace.write(line, why))
+        settings.set_problem(Setting::Trace, "Simulated driver: " + why + ".");
+}
+
+void Sim::write_capture(double rate, std::uint64_t scans, const CaptureSource &source)
+{
+    std::string why;
+    if (!capture.append(rate, scans, source, why))
+        settings.set_problem(Setting::Capture, "Simulated driver: " + why + ".");
+}
+
 }  // namespace daqmxsim

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace daqmxsim {
 
@@ -34,11 +35,17 @@ struct Sim {
     TaskRegistry tasks;
     BufferPool buffers;
     double outputs[chassis::kOutputs] = {};
-    std::uint64_t module_holder = 0;  // number of the task that holds the module, 0 for none
+    std::uint64_t module_holder = 0;  // serial of the task that holds the module, 0 for none
     std::uint64_t generations = 0;    // started since start or reset
 
     // Locks the state, reading the environment first if nobody has yet.
     std::unique_lock<std::mutex> lock();
+
+    // Write to the trace and the capture, called with the lock held. A file
+    // that cannot take what is written becomes a setting that cannot be
+    // used: every later driver call fails, quoting it.
+    void write_trace(const std::string &line);
+    void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
 };
 
 Sim &sim();

@@ -4,6 +4,7 @@
 
 #include "driver_api.h"
 #include "sample_buffer.h"
+#include "task_handle.h"
 
 #include <chrono>
 #include <cstdint>
@@ -48,7 +49,7 @@ struct Channel {
 };
 
 struct Task {
-    std::uint64_t number = 0;
+    std::uint64_t serial = 0;  // unique in the process: see task_handle.h
     std::string name;
     std::vector<Channel> channels;
 
@@ -69,7 +70,7 @@ struct Task {
     std::shared_ptr<Generation> generation;  // the latest
     bool cleared = false;
 
-    TaskHandle handle() const { return reinterpret_cast<TaskHandle>(static_cast<std::uintptr_t>(number)); }
+    TaskHandle handle() const { return handle_of(serial); }
     std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }
 };
 

@@ -10,7 +10,7 @@ void halt_task(Sim &s, Task &task, std::int32_t status, std::string text)
         cancel_generation(s, task, status, std::move(text));
     task.state = RunState::Idle;
     task.fill = 0;
-    if (s.module_holder == task.number)
+    if (s.module_holder == task.serial)
         s.module_holder = 0;
 }
 

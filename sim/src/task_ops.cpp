@@ -32,22 +32,24 @@ int32 refuse_while_running(const Task &task) { return fail(-200479, task.name); 
 
 int32 op_create_task(Sim &s, const char *name, TaskHandle *handle)
 {
-    if (!name || !handle)
+    if (!handle)
         return fail(kNullPointer);
-    std::string task_name = *name ? std::string(name) : s.tasks.unnamed_name();
+    // A task without a name (NULL or "") gets one of its own.
+    std::string task_name = name && *name ? std::string(name) : s.tasks.unnamed_name();
     if (s.tasks.name_taken(task_name))
         return fail(-200089, task_name);
     *handle = s.tasks.create(std::move(task_name))->handle();
     return 0;
 }
 
-int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char *channel_name, float64 min,
-                         float64 max, int32 units, const char *scale)
+// The name to assign and the custom scale are optional: NULL is "", no name
+// and no scale. Neither changes anything in a simulation.
+int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, float64 min, float64 max, int32 units)
 {
     const auto task = s.tasks.find(handle);
     if (!task)
         return invalid_task();
-    if (!list || !channel_name || !scale)
+    if (!list)
         return fail(kNullPointer, task->name);
     if (task->state != RunState::Idle)
         return refuse_while_running(*task);
@@ -86,14 +88,15 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
     const auto task = s.tasks.find(handle);
     if (!task)
         return invalid_task();
-    if (!source)
-        return fail(kNullPointer, task->name);
     if (task->state != RunState::Idle)
         return refuse_while_running(*task);
-    if (*source && !same_name(source, "OnboardClock"))
+    // NULL, "" and "OnboardClock" name the module's own clock.
+    if (source && *source && !same_name(source, "OnboardClock"))
         return bad_value(*task, "SampClk.Src", trace_string(source));
-    if (!(rate > 0))
-        return bad_value(*task, "SampClk.Rate", trace_double(rate));
+    if (!(rate >= chassis::kMinRate))
+        return bad_value(*task, "SampClk.Rate",
+                         trace_double(rate) + "\nMaximum Value: " + trace_double(chassis::kMaxRate) +
+                             "\nMinimum Value: " + trace_double(chassis::kMinRate));
     if (rate > chassis::kMaxRate)
         return fail(-200332, task->name,
                     "Property: SampClk.Rate\nRequested Value: " + trace_double(rate) +

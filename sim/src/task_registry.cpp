@@ -1,10 +1,12 @@
 #include "task_registry.h"
 
+#include <stdexcept>
+
 namespace daqmxsim {
 
 std::shared_ptr<Task> TaskRegistry::find(TaskHandle handle) const
 {
-    const auto it = live_.find(reinterpret_cast<std::uintptr_t>(handle));
+    const auto it = live_.find(serial_of(handle));
     return it == live_.end() ? nullptr : it->second;
 }
 
@@ -27,17 +29,19 @@ std::string TaskRegistry::unnamed_name()
 
 std::shared_ptr<Task> TaskRegistry::create(std::string name)
 {
+    if (serials_ == kMaxSerial)
+        throw std::length_error("no task handles left");
     auto task = std::make_shared<Task>();
-    task->number = ++made_;
+    task->serial = ++serials_;
     task->name = std::move(name);
-    live_.emplace(task->number, task);
+    live_.emplace(task->serial, task);
     return task;
 }
 
 void TaskRegistry::restart()
 {
     live_.clear();
-    made_ = 0;
+    serial_at_restart_ = serials_;
     unnamed_ = 0;
 }
 

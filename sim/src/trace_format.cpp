@@ -45,14 +45,14 @@ void append_escaped(std::string &out, const char *text, std::size_t size)
 
 }  // namespace
 
-std::string trace_handle(TaskHandle handle, std::uint64_t tasks_made)
+std::string trace_handle(TaskHandle handle, const TraceNumbering &numbering)
 {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if (value == 0)
+    if (!handle)
         return "0";
-    if (value <= tasks_made)
-        return "#" + std::to_string(value);
-    return hex(value);
+    const std::uint64_t serial = serial_of(handle);
+    if (serial > numbering.before && serial <= numbering.last)
+        return "#" + std::to_string(serial - numbering.before);
+    return hex(reinterpret_cast<std::uintptr_t>(handle));
 }
 
 std::string trace_double(double value)
@@ -71,7 +71,7 @@ std::string trace_string(const char *text)
     return out;
 }
 
-TraceLine::TraceLine(const char *function, std::uint64_t tasks_made) : line_(function), tasks_made_(tasks_made)
+TraceLine::TraceLine(const char *function, const TraceNumbering &numbering) : line_(function), numbering_(numbering)
 {
     line_ += '(';
 }
@@ -105,7 +105,7 @@ TraceLine &TraceLine::text_buffer(const char *buffer, std::size_t size)
 TraceLine &TraceLine::handle(TaskHandle value)
 {
     next();
-    line_ += trace_handle(value, tasks_made_);
+    line_ += trace_handle(value, numbering_);
     return *this;
 }
 
@@ -154,7 +154,7 @@ TraceLine &TraceLine::out_integer(const int32 *value)
 TraceLine &TraceLine::out_handle(const TaskHandle *value)
 {
     next();
-    line_ += value ? trace_handle(*value, tasks_made_) : std::string("NULL");
+    line_ += value ? trace_handle(*value, numbering_) : std::string("NULL");
     return *this;
 }
 
@@ -176,6 +176,12 @@ TraceLine &TraceLine::samples(const float64 *values, std::uint64_t count)
         line_ += ", ...";
     line_ += ']';
     return *this;
+}
+
+void TraceLine::unknown_samples(const float64 *values)
+{
+    next();
+    line_ += values ? "[...]" : "NULL";
 }
 
 std::string TraceLine::finish(int32 status)

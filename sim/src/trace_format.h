@@ -1,11 +1,12 @@
 // Builds one trace line: `Name(arg, arg, ...) = status`. Strings are quoted
-// with C escapes, task handles are #N for the simulator's own (N counted
-// since start or reset), 0 for null and 0x... otherwise; doubles in their
+// with C escapes, task handles are #N for those made since the simulator's
+// start or reset (N counted from 1), 0 for null and 0x... otherwise; doubles in their
 // shortest round-trip form; out-arguments as stored after the call.
 #ifndef DAQMXSIM_TRACE_FORMAT_H
 #define DAQMXSIM_TRACE_FORMAT_H
 
 #include "driver_api.h"
+#include "task_handle.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +14,13 @@
 
 namespace daqmxsim {
 
-std::string trace_handle(TaskHandle handle, std::uint64_t tasks_made);
+std::string trace_handle(TaskHandle handle, const TraceNumbering &numbering);
 std::string trace_double(double value);
 std::string trace_string(const char *text);  // NULL or the quoted, escaped text
 
 class TraceLine {
 public:
-    TraceLine(const char *function, std::uint64_t tasks_made);
+    TraceLine(const char *function, const TraceNumbering &numbering);
 
     TraceLine &text(const char *value);
     // A character buffer of `size` bytes that need not be terminated.
@@ -35,13 +36,15 @@ public:
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.
     TraceLine &samples(const float64 *values, std::uint64_t count);
+    // An array of unknown length: "[...]", nothing read; NULL for null.
+    void unknown_samples(const float64 *values);
 
     std::string finish(int32 status);
 
 private:
     void next();
     std::string line_;
-    std::uint64_t tasks_made_;
+    TraceNumbering numbering_;
     bool first_ = true;
 };
 

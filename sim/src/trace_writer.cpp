@@ -2,28 +2,29 @@
 
 namespace daqmxsim {
 
-bool TraceWriter::open(const std::string &path)
+bool TraceWriter::open(const std::string &path, std::string &why)
 {
-    std::FILE *file = nullptr;
-    if (!path.empty()) {
-        file = std::fopen(path.c_str(), "ab");
-        if (!file)
-            return false;
+    SimFile file;
+    if (!path.empty() && !file.open(path, SimFile::Mode::Append)) {
+        why = "the file cannot be opened for appending: " + file.reason();
+        return false;
     }
-    if (file_)
-        std::fclose(file_);
-    file_ = file;
+    file_ = std::move(file);
+    path_ = path;
     return true;
 }
 
-void TraceWriter::write(const std::string &line)
+bool TraceWriter::write(const std::string &line, std::string &why)
 {
-    if (!file_)
-        return;
+    if (!file_.is_open())
+        return true;
     std::string whole = line;
     whole += '\n';
-    std::fwrite(whole.data(), 1, whole.size(), file_);
-    std::fflush(file_);
+    if (file_.write(whole.data(), whole.size()))
+        return true;
+    why = "the trace file \"" + path_ + "\" cannot be written: " + file_.reason();
+    file_.close();
+    return false;
 }
 
 }  // namespace daqmxsim

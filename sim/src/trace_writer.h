@@ -1,10 +1,11 @@
-// The trace file. Every line is written whole and flushed at once, so that
-// the trace survives a crash of the host; callers serialise through the
-// simulator's lock, so lines from all threads stand in the order of events.
+// The trace file. Every line is written whole at once, so that the trace
+// survives a crash of the host; callers serialise through the simulator's
+// lock, so lines from all threads stand in the order of events.
 #ifndef DAQMXSIM_TRACE_WRITER_H
 #define DAQMXSIM_TRACE_WRITER_H
 
-#include <cstdio>
+#include "sim_file.h"
+
 #include <string>
 
 namespace daqmxsim {
@@ -12,13 +13,16 @@ namespace daqmxsim {
 class TraceWriter {
 public:
     // Appends to `path` from now on; false (and the old file kept) when it
-    // cannot be opened. An empty path turns the trace off.
-    bool open(const std::string &path);
-    bool enabled() const { return file_ != nullptr; }
-    void write(const std::string &line);
+    // cannot be opened, with what went wrong in `why`. "" turns the trace off.
+    bool open(const std::string &path, std::string &why);
+    bool enabled() const { return file_.is_open(); }
+    // False when the file cannot take the line: the trace is off then, and
+    // `why` says what went wrong, quoting the file.
+    bool write(const std::string &line, std::string &why);
 
 private:
-    std::FILE *file_ = nullptr;  // never closed at exit: lines are flushed as written
+    SimFile file_;  // never closed at exit: lines are written as they come
+    std::string path_;
 };
 
 }  // namespace daqmxsim

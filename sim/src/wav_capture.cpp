@@ -47,25 +47,28 @@ std::string WavCapture::numbered(const std::string &path, unsigned number)
     return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
 }
 
-bool WavCapture::start(const std::string &path)
+bool WavCapture::start(const std::string &path, std::string &why)
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    file_.close();
     path_ = path;
     number_ = 0;
-    return path.empty() || open_next();
+    if (path.empty() || open_next(0))
+        return true;
+    why = std::string(file_.is_open() ? "the file cannot be written: " : "the file cannot be opened for writing: ") +
+          file_.reason();
+    file_.close();
+    return false;
 }
 
-bool WavCapture::open_next()
+// Opens the next file with the header of an empty capture at `rate` (0
+// until the first generation tells it).
+bool WavCapture::open_next(double rate)
 {
-    if (file_)
-        std::fclose(file_);
+    file_.close();
     ++number_;
-    file_ = std::fopen(numbered(path_, number_).c_str(), "wb");
-    rate_ = 0;
+    rate_ = rate;
     frames_ = 0;
-    return file_ != nullptr;
+    return file_.open(numbered(path_, number_), SimFile::Mode::Replace) && write_sizes();
 }
 
 bool WavCapture::write_sizes()
@@ -89,36 +92,30 @@ bool WavCapture::write_sizes()
     put32(h + 46, static_cast<std::uint32_t>(frames_));
     std::memcpy(h + 50, "data", 4);
     put32(h + 54, static_cast<std::uint32_t>(data));
-    return std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, file_) == sizeof h &&
-           std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0;
+    return file_.write_at(0, h, sizeof h);
 }
 
-void WavCapture::give_up(const char *what)
+bool WavCapture::give_up(const char *what, std::string &why)
 {
-    std::fprintf(stderr, "daqmxsim: capture to %s stopped: %s\n", numbered(path_, number_).c_str(), what);
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    why = "the capture file \"" + numbered(path_, number_) + "\" cannot be " + what + ": " + file_.reason();
+    file_.close();
+    return false;
 }
 
-void WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source)
+bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source, std::string &why)
 {
-    if (!file_ || scans == 0 || source.rows == 0)
-        return;
+    if (!file_.is_open() || scans == 0 || source.rows == 0)
+        return true;
     const std::size_t nch = source.channels;
     double chunk[kChunkFrames * kChannels];
     for (std::uint64_t scan = 0; scan < scans;) {
         if (rate_ != 0 && (rate_ != rate || (frames_ + 1) * kFrameBytes > kMaxDataBytes)) {
             if (!write_sizes())
-                return give_up("the header cannot be written");
-            if (!open_next())
-                return give_up("the next file cannot be opened");
+                return give_up("written", why);
+            if (!open_next(rate))
+                return give_up(file_.is_open() ? "written" : "opened for writing", why);
         }
-        if (rate_ == 0) {
-            rate_ = rate;
-            if (!write_sizes())
-                return give_up("the header cannot be written");
-        }
+        rate_ = rate;
         std::uint64_t n = scans - scan;
         if (n > kChunkFrames)
             n = kChunkFrames;
@@ -131,13 +128,12 @@ void WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
             for (std::size_t c = 0; c < nch; ++c)
                 std::memcpy(frame + source.outputs[c], row + c, sizeof(double));
         }
-        if (std::fwrite(chunk, kFrameBytes, n, file_) != n)
-            return give_up("a write failed");
+        if (!file_.write(chunk, static_cast<std::size_t>(n * kFrameBytes)))
+            return give_up("written", why);
         frames_ += n;
         scan += n;
     }
-    if (!write_sizes())
-        give_up("the header cannot be written");
+    return write_sizes() || give_up("written", why);
 }
 
 }  // namespace daqmxsim

@@ -87,13 +87,22 @@ bool checkSignal(const Signal &signal, Outcome &out)
     return !out.failed();
 }
 
-int32 startPlayback(const char *what, aoquad_outputs *handle, const Signal &signal)
+// Starts a playback; with `untilEnd`, waits for its end on the same
+// outputs, so that a close from another thread cannot come in between.
+int32 startPlayback(const char *what, aoquad_outputs *handle, const Signal &signal, bool untilEnd)
 {
     return withOutputs(what, handle, [&](Outputs &outputs, Outcome &out) {
         if (!checkSignal(signal, out))
             return;
-        if (const aoquad::driver::Binding *binding = loadedDriver(out))
-            outputs.start(*binding, signal, out);
+        const aoquad::driver::Binding *binding = loadedDriver(out);
+        if (binding == nullptr)
+            return;
+        outputs.start(*binding, signal, out);
+        if (untilEnd && !out.failed()) {
+            // The final status carries the start's warnings too.
+            out = Outcome{};
+            outputs.wait(-1.0, out);
+        }
     });
 }
 
@@ -151,11 +160,8 @@ int32 aoquad_outputs_play(aoquad_outputs *outputs, const float64 *ch0, const flo
                           const float64 *ch2, const float64 *ch3, int64 nObs, float64 rate,
                           int32 blockLength)
 {
-    const int32 started = startPlayback("aoquad_outputs_play", outputs,
-                                        {{ch0, ch1, ch2, ch3}, nObs, rate, blockLength});
-    if (started < 0)
-        return started;
-    return aoquad_outputs_wait(outputs, -1.0);
+    return startPlayback("aoquad_outputs_play", outputs,
+                         {{ch0, ch1, ch2, ch3}, nObs, rate, blockLength}, true);
 }
 
 int32 aoquad_outputs_start(aoquad_outputs *outputs, const float64 *ch0, const float64 *ch1,
@@ -163,7 +169,7 @@ int32 aoquad_outputs_start(aoquad_outputs *outputs, const float64 *ch0, const fl
                            int32 blockLength)
 {
     return startPlayback("aoquad_outputs_start", outputs,
-                         {{ch0, ch1, ch2, ch3}, nObs, rate, blockLength});
+                         {{ch0, ch1, ch2, ch3}, nObs, rate, blockLength}, false);
 }
 
 int32 aoquad_outputs_wait(aoquad_outputs *outputs, float64 timeoutSeconds)

@@ -7,6 +7,8 @@
 #include "aoquad_host.h"
 #include "outcome.h"
 
+#include <string>
+
 namespace aoquad::host {
 
 // The process-wide binding when the driver is loaded; otherwise null, with
@@ -16,6 +18,18 @@ const driver::Binding *loadedDriver(Outcome &out);
 // True when the driver has every function a playback needs; otherwise
 // the driver-missing code, naming the first missing function.
 bool requireHostFunctions(const driver::Binding &binding, Outcome &out);
+
+// Where to play: the physical channels and their declared range.
+struct OutputChannels {
+    std::string physical;
+    float64 minVolts;
+    float64 maxVolts;
+};
+
+// Creates the task `name` with the voltage channels of `channels`.
+// False on an error, with `task` set when the task itself was created.
+bool createOutputTask(const driver::Binding &binding, const std::string &name,
+                      const OutputChannels &channels, TaskHandle &task, Outcome &out);
 
 // Clears `task`, once more if the first attempt fails, so that a passing
 // fault does not leave a task (and its name) behind.

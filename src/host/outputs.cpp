@@ -27,27 +27,26 @@ bool Outputs::open(Outcome &out) const
     return false;
 }
 
+bool Outputs::idle(const char *doing, Outcome &out) const
+{
+    if (!open(out))
+        return false;
+    if (!player_.running())
+        return true;
+    out.own(AOQUAD_ERROR_BUSY, "%s: a playback runs on these outputs", doing);
+    return false;
+}
+
 void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outcome &out)
 {
     std::lock_guard<std::mutex> hold(operations_);
-    if (!open(out))
+    if (!idle("Setting the outputs", out))
         return;
-    if (player_.running()) {
-        out.own(AOQUAD_ERROR_BUSY, "Setting the outputs: a playback runs on them");
-        return;
-    }
     const driver::Api &api = binding.api;
     if (levelsTask_ == nullptr) {
         const std::string name = "aoquad_" + std::to_string(number_) + "_levels";
         const bool ready =
-            !out.driver(binding, api.DAQmxCreateTask(name.c_str(), &levelsTask_),
-                        "Creating the task %s (DAQmxCreateTask)", name.c_str()) &&
-            !out.driver(binding,
-                        api.DAQmxCreateAOVoltageChan(levelsTask_, channels_.physical.c_str(), "",
-                                                     channels_.minVolts, channels_.maxVolts,
-                                                     DAQmx_Val_Volts, ""),
-                        "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
-                        channels_.physical.c_str(), channels_.minVolts, channels_.maxVolts) &&
+            createOutputTask(binding, name, channels_, levelsTask_, out) &&
             !out.driver(binding, api.DAQmxStartTask(levelsTask_),
                         "Starting the software-timed task (DAQmxStartTask)");
         if (!ready) {
@@ -66,12 +65,8 @@ void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outco
 void Outputs::start(const driver::Binding &binding, const Signal &signal, Outcome &out)
 {
     std::lock_guard<std::mutex> hold(operations_);
-    if (!open(out))
+    if (!idle("Starting a playback", out))
         return;
-    if (player_.running()) {
-        out.own(AOQUAD_ERROR_BUSY, "Starting a playback: one runs on these outputs");
-        return;
-    }
     // The playback needs the module: the levels task gives it up.
     clearLevelsTask(binding, out);
     if (out.failed())

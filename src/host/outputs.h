@@ -35,6 +35,8 @@ private:
     // False, with the invalid-handle code, once closed (a call that found
     // the handle live just before its close).
     bool open(Outcome &out) const;
+    // Open, and no playback runs; otherwise the busy code for `doing`.
+    bool idle(const char *doing, Outcome &out) const;
     void clearLevelsTask(const driver::Binding &binding, Outcome &out);
 
     const std::uint64_t number_;

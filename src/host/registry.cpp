@@ -54,7 +54,9 @@ aoquad_outputs *registerOutputs(std::uint64_t number, std::shared_ptr<Outputs> o
     return reinterpret_cast<aoquad_outputs *>(toValue(number));
 }
 
-std::shared_ptr<Outputs> findOutputs(const aoquad_outputs *handle)
+// The registry's entry for `handle`, under its lock: `use(live, it)`.
+template <typename Use>
+std::shared_ptr<Outputs> lookUp(const aoquad_outputs *handle, Use &&use)
 {
     std::uint64_t number = 0;
     if (!toNumber(handle, number))
@@ -62,22 +64,21 @@ std::shared_ptr<Outputs> findOutputs(const aoquad_outputs *handle)
     Registry &r = registry();
     std::lock_guard<std::mutex> hold(r.lock);
     const auto it = r.live.find(number);
-    return it != r.live.end() ? it->second : nullptr;
+    return it != r.live.end() ? use(r.live, it) : nullptr;
+}
+
+std::shared_ptr<Outputs> findOutputs(const aoquad_outputs *handle)
+{
+    return lookUp(handle, [](auto &, auto it) { return it->second; });
 }
 
 std::shared_ptr<Outputs> unregisterOutputs(const aoquad_outputs *handle)
 {
-    std::uint64_t number = 0;
-    if (!toNumber(handle, number))
-        return nullptr;
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const auto it = r.live.find(number);
-    if (it == r.live.end())
-        return nullptr;
-    std::shared_ptr<Outputs> outputs = std::move(it->second);
-    r.live.erase(it);
-    return outputs;
+    return lookUp(handle, [](auto &live, auto it) {
+        std::shared_ptr<Outputs> outputs = std::move(it->second);
+        live.erase(it);
+        return outputs;
+    });
 }
 
 std::shared_ptr<Outputs> newestOutputs()

@@ -57,6 +57,14 @@ struct StreamPlayer::Plan {
     std::int64_t next = 0;         // the first scan not yet written
     std::unique_ptr<float64[]> scratch;  // one interleaved block
 
+    bool allocateScratch()
+    {
+        if (block > static_cast<std::int64_t>(SIZE_MAX / kBytesPerScan))
+            return false;
+        scratch.reset(new (std::nothrow) float64[static_cast<std::size_t>(block) * kChannels]);
+        return scratch != nullptr;
+    }
+
     // Interleaves `count` scans from `first` into the scratch block and
     // writes them, waiting as long as it takes for space in the buffer.
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
@@ -117,10 +125,7 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     plan->signal = signal;
     plan->block = chooseBlock(signal);
     plan->bufferScans = std::min(signal.nObs, 2 * plan->block);
-    if (plan->block > static_cast<std::int64_t>(SIZE_MAX / kBytesPerScan) ||
-        !(plan->scratch.reset(new (std::nothrow)
-                                  float64[static_cast<std::size_t>(plan->block) * kChannels]),
-          plan->scratch)) {
+    if (!plan->allocateScratch()) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY,
                 "Allocating the interleaved block of %" PRId64 " scans (%" PRId64 " bytes)",
                 plan->block, plan->block * kBytesPerScan);
@@ -131,14 +136,7 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     TaskHandle &task = plan->task;
     const driver::Api &api = binding.api;
     const bool configured =
-        !out.driver(binding, api.DAQmxCreateTask(taskName.c_str(), &task),
-                    "Creating the task %s (DAQmxCreateTask)", taskName.c_str()) &&
-        !out.driver(binding,
-                    api.DAQmxCreateAOVoltageChan(task, outputs.physical.c_str(), "",
-                                                 outputs.minVolts, outputs.maxVolts,
-                                                 DAQmx_Val_Volts, ""),
-                    "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
-                    outputs.physical.c_str(), outputs.minVolts, outputs.maxVolts) &&
+        createOutputTask(binding, taskName, outputs, task, out) &&
         !out.driver(binding,
                     binding.host.DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen),
                     "Turning regeneration off (DAQmxSetWriteRegenMode)") &&

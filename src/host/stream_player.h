@@ -6,7 +6,7 @@
 #ifndef AOQUAD_HOST_STREAM_PLAYER_H
 #define AOQUAD_HOST_STREAM_PLAYER_H
 
-#include "outcome.h"
+#include "host_driver.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -23,13 +23,6 @@ struct Signal {
     std::int64_t nObs;
     float64 rate;
     int32 blockLength;  // scans per write; 0 lets the library choose
-};
-
-// Where to play: the physical channels and their declared range.
-struct OutputChannels {
-    std::string physical;
-    float64 minVolts;
-    float64 maxVolts;
 };
 
 class StreamPlayer {

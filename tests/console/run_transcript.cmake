@@ -5,8 +5,12 @@
 #   cmake -DPROGRAM=<aoquad-run> [-DEMULATOR=<runner>] -DROUTINE=<name>
 #         -DINPUT=<text file or empty> -DEXPECTED=<file> [-DEXPECTED_TRACE=<file>]
 #         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>]
-#         [-DERROR_MATCH=<regex on stderr>] -DWORK=<folder> -P run_transcript.cmake
+#         [-DERROR_MATCH=<regex on stderr>] [-DPOINTER_BITS=<32 or 64>] -DWORK=<folder>
+#         -P run_transcript.cmake
 # ROUTINE may be a list: the routine and its arguments.
+#
+# A task handle that the output shows stands as @HANDLE@ in the expected
+# text: its value is the driver's to choose.
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -43,6 +47,16 @@ endif()
 
 # Windows' text mode writes "\r\n"; the text itself must match.
 string(REPLACE "\r\n" "\n" out "${out}")
+# The single-point open prints its handle: every such line shows the same
+# value, which on 64-bit builds needs more than 32 bits.
+string(REGEX MATCH "checking >>> +([0-9]+)\n" handle_line "${out}")
+if(handle_line)
+  set(handle "${CMAKE_MATCH_1}")
+  if(POINTER_BITS EQUAL 64 AND NOT handle GREATER 4294967296)
+    message(FATAL_ERROR "the handle ${handle} fits in 32 bits")
+  endif()
+  string(REGEX REPLACE "checking >>> +${handle}\n" "checking >>> @HANDLE@\n" out "${out}")
+endif()
 file(READ "${EXPECTED}" expected)
 if(NOT out STREQUAL expected)
   file(WRITE "${WORK}/actual.txt" "${out}")

@@ -5,20 +5,28 @@
 #include "simulated_chassis.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char kOpenLines[] = "checking >>>  1\n"
-                          "\n"
-                          "checking >>> before clktiming\n"
-                          "checking >>> after clktiming\n"
-                          "checking >>> before buffering\n"
-                          "checking >>> after buffering\n"
-                          "checking >>>  1\n"
-                          "\n";
+// The open's lines: the handle's value, at least two columns wide, before
+// and after the progress lines.
+std::string openLines(TaskHandle task)
+{
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%2lld", static_cast<long long>(reinterpret_cast<std::intptr_t>(task)));
+    const std::string line = std::string("checking >>> ") + handle + "\n\n";
+    return line +
+           "checking >>> before clktiming\n"
+           "checking >>> after clktiming\n"
+           "checking >>> before buffering\n"
+           "checking >>> after buffering\n" +
+           line;
+}
 
 const char kOpenTrace[] =
     "DAQmxSelfTestDevice(\"cDAQ1\") = 0\n"
@@ -31,11 +39,12 @@ const char kPrompt[] = "End of program, press Enter key to quit\n";
 
 class SinglePoint : public SimulatedChassis {
 protected:
-    TaskHandle open(const std::string &expectOut = kOpenLines)
+    TaskHandle open()
     {
         const double zeros[4] = {0.0, 0.0, 0.0, 0.0};
         TaskHandle task = nullptr;
-        EXPECT_EQ(run([&] { task = aoquad_play_4ch_init_ptp(10.0, zeros); }), expectOut);
+        const std::string out = run([&] { task = aoquad_play_4ch_init_ptp(10.0, zeros); });
+        EXPECT_EQ(out, openLines(task));
         return task;
     }
     int32 write(TaskHandle task, double level, const std::string &input = "")
@@ -85,7 +94,8 @@ TEST_F(SinglePoint, TheUnusedArgumentHasNoEffect)
         SCOPED_TRACE(unused);
         SetUp();
         TaskHandle task = nullptr;
-        EXPECT_EQ(run([&] { task = aoquad_play_4ch_init_ptp(unused, zeros); }), kOpenLines);
+        const std::string out = run([&] { task = aoquad_play_4ch_init_ptp(unused, zeros); });
+        EXPECT_EQ(out, openLines(task));
         EXPECT_EQ(trace(), kOpenTrace);
         EXPECT_NE(task, nullptr);
     }
@@ -166,7 +176,7 @@ TEST_F(SinglePoint, AWriteWithHandleZeroStopsAndClearsNothing)
     EXPECT_EQ(lastOut, "DAQmx Error: Task specified is invalid or does not exist.\n\n"
                        "Status Code: -200088\n" + std::string(kPrompt));
     EXPECT_EQ(unreadInput(), "y");
-    EXPECT_EQ(trace(), "DAQmxWriteAnalogF64(0, 1, 1, 10, 1, [0.1, 0.1, 0.1, 0.1], NULL, NULL) = -200088\n"
+    EXPECT_EQ(trace(), "DAQmxWriteAnalogF64(0, 1, 1, 10, 1, [...], NULL, NULL) = -200088\n"
                        "DAQmxGetExtendedErrorInfo(\"Task specified is invalid or does not exist.\\n\\n"
                        "Status Code: -200088\", 2048) = 0\n");
 }
@@ -215,13 +225,7 @@ TEST_F(SinglePoint, FollowsAndPrecedesAPlayback)
         return result;
     };
     EXPECT_EQ(play(), 0);
-    const std::string afterPlayback = "checking >>>  2\n\n"
-                                      "checking >>> before clktiming\n"
-                                      "checking >>> after clktiming\n"
-                                      "checking >>> before buffering\n"
-                                      "checking >>> after buffering\n"
-                                      "checking >>>  2\n\n";
-    const TaskHandle task = open(afterPlayback);
+    const TaskHandle task = open();
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(write(task, 0.1), 0);
     int32 closed = -1;

@@ -112,6 +112,15 @@ TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
     }
 }
 
+// A host killed before its first generation ends still leaves a file that
+// reads as an empty capture.
+TEST_F(CaptureTest, TheFileIsAValidEmptyCaptureFromTheStart)
+{
+    const std::string path = tempPath("empty.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    expectHeader(readWav(path), 1, 0);
+}
+
 TEST_F(CaptureTest, AnotherRateContinuesInANumberedFile)
 {
     const std::string path = tempPath("rates.wav");

@@ -151,13 +151,23 @@ struct ClockCase {
 
 TEST_F(ConfigurationTest, SampleClockSettings)
 {
+#define kRateRange "\nMaximum Value: 1e+05\nMinimum Value: 0.1"
     const ClockCase cases[] = {
         {"", 100000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 0, ""},
         {"OnboardClock", 0.5, 10171, DAQmx_Val_ContSamps, 0, ""},
-        {"", 0, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.Rate\nRequested Value: 0"},
-        {"", -5, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.Rate\nRequested Value: -5"},
+        {"", 0.1, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 0, ""},
+        {"", 0, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.Rate\nRequested Value: 0" kRateRange},
+        {"", -5, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.Rate\nRequested Value: -5" kRateRange},
         {"", std::nan(""), DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077,
-         "Property: SampClk.Rate\nRequested Value: nan"},
+         "Property: SampClk.Rate\nRequested Value: nan" kRateRange},
+        // Below the floor, a generation would last longer than any clock
+        // holds, or for ever.
+        {"", 0.09, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077,
+         "Property: SampClk.Rate\nRequested Value: 0.09" kRateRange},
+        {"", 1e-6, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077,
+         "Property: SampClk.Rate\nRequested Value: 1e-06" kRateRange},
+        {"", 5e-324, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077,
+         "Property: SampClk.Rate\nRequested Value: 5e-324" kRateRange},
         {"", 100001, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200332,
          "Property: SampClk.Rate\nRequested Value: 100001\nMaximum Value: 1e+05"},
         {"", 10, 3, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.ActiveEdge\nRequested Value: 3"},
@@ -176,6 +186,7 @@ TEST_F(ConfigurationTest, SampleClockSettings)
     ASSERT_EQ(DAQmxCfgSampClkTiming(task_, "", 1e6, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), -200332);
     EXPECT_EQ(errorText().rfind("Specified sample rate is higher than the fastest rate supported by the device.\n", 0),
               0u);
+#undef kRateRange
 }
 
 int32 DAQMX_CALLBACK ignoreDone(TaskHandle, int32, void *) { return 0; }

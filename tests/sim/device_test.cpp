@@ -3,6 +3,8 @@
 #include "sim_fixture.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -89,15 +91,57 @@ TEST_F(DeviceTest, SimulatorResetForgetsTasksCountsAndRulesButKeepsTheTimeScale)
     EXPECT_EQ(daqmxsim_live_tasks(), 0);
     EXPECT_EQ(done_calls, 0);
     EXPECT_EQ(outputs(), (std::vector<double>{0, 0, 0, 0}));
-    // The rule is gone (the second self-test passes), numbering restarts,
-    // and a generation still takes a thousand times its length.
+    // The rule is gone (the second self-test passes), the old handle names
+    // no new task, and a generation still takes a thousand times its length.
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     TaskHandle again = makeTimedTask(10, 10);
-    EXPECT_EQ(again, handleOf(1));
+    EXPECT_NE(again, task);
     ASSERT_EQ(write(again, ramp(10)), 0);
     ASSERT_EQ(DAQmxStartTask(again), 0);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(again, 0.05), -200560);
+}
+
+// A done callback that still runs when the simulator is reset holds the
+// old task's handle: it must not reach a task made after the reset.
+struct LateCallback {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, go = false, finished = false;
+    int32 cleared = 1;
+};
+
+int32 DAQMX_CALLBACK clearLate(TaskHandle task, int32, void *data)
+{
+    auto &late = *static_cast<LateCallback *>(data);
+    std::unique_lock<std::mutex> hold(late.mutex);
+    late.entered = true;
+    late.changed.notify_all();
+    late.changed.wait(hold, [&] { return late.go; });
+    late.cleared = DAQmxClearTask(task);
+    late.finished = true;
+    late.changed.notify_all();
+    return 0;
+}
+
+TEST_F(DeviceTest, ADoneCallbackFromBeforeAResetCannotReachANewTask)
+{
+    LateCallback late;
+    TaskHandle task = makeTimedTask(2, 10);
+    ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, clearLate, &late), 0);
+    ASSERT_EQ(write(task, ramp(2)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::unique_lock<std::mutex> hold(late.mutex);
+    late.changed.wait(hold, [&] { return late.entered; });
+    hold.unlock();
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    makeTask();
+    hold.lock();
+    late.go = true;
+    late.changed.notify_all();
+    late.changed.wait(hold, [&] { return late.finished; });
+    EXPECT_EQ(late.cleared, -200088);
+    EXPECT_EQ(daqmxsim_live_tasks(), 1);
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
-// Settings from the environment, read once at the first call. A process of
-// its own: nothing may call the simulator before the variables are set.
+// Settings from the environment, read once at the first call. Each test
+// runs in a process of its own (see CMakeLists.txt): nothing may call the
+// simulator before its variables are set.
 #include "sim_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
-void setVariable(const char *name, const char *value)
+// `value` is UTF-8, set as such on Windows too.
+void setVariable(const char *name, const std::string &value)
 {
 #ifdef _WIN32
-    _putenv_s(name, value);
+    const std::wstring wide_name = std::filesystem::u8path(name).wstring();
+    _wputenv_s(wide_name.c_str(), std::filesystem::u8path(value).wstring().c_str());
 #else
-    setenv(name, value, 1);
+    setenv(name, value.c_str(), 1);
 #endif
 }
+
+const std::string kBadSetting = "\n\nStatus Code: -209800";
 
 TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
 {
@@ -23,13 +30,13 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
     std::remove(trace.c_str());
     std::remove(capture.c_str());
     setVariable("DAQMXSIM_TIME_SCALE", "fast");
-    setVariable("DAQMXSIM_TRACE", trace.c_str());
+    setVariable("DAQMXSIM_TRACE", trace);
     setVariable("DAQMXSIM_FAIL", "DAQmxSelfTestDevice#2");
-    setVariable("DAQMXSIM_CAPTURE", capture.c_str());
+    setVariable("DAQMXSIM_CAPTURE", capture);
 
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_TIME_SCALE=\"fast\" cannot be used: the time scale is a number "
-                           "of 0 or more.\n\nStatus Code: -209800");
+                           "from 0 to 1000.\n\nStatus Code: -209800");
     // Read once: what the environment says now no longer counts.
     setVariable("DAQMXSIM_TIME_SCALE", "0");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
@@ -58,6 +65,53 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
     daqmxsim_set_capture(nullptr);
     std::remove(trace.c_str());
     std::remove(capture.c_str());
+}
+
+// A misspelt setting is never ignored, and nothing but a correct
+// environment puts it right.
+TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
+{
+    setVariable("DAQMXSIM_TIME_SCALE", "0");
+    setVariable("DAQMXSIM_TIMELINE", "");
+    setVariable("DAQMXSIM_CAPTRUE", "capture.wav");
+    setVariable("DAQMXSIM_TIMESCALE", "0");
+    const std::string text = "Simulated driver: the environment variables DAQMXSIM_CAPTRUE and DAQMXSIM_TIMESCALE "
+                             "are not settings of the simulated driver, whose settings are DAQMXSIM_TIME_SCALE, "
+                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE and DAQMXSIM_TIMELINE." +
+                             kBadSetting;
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), text);
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0), 0);
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("task1", &task), -209800);
+    EXPECT_EQ(errorText(), text);
+}
+
+// Paths outside the ANSI code page on Windows: read, opened and quoted in
+// their own characters (UTF-8 in the error text).
+TEST(EnvironmentTest, PathsInAnyScriptAreUsedAndQuotedAsTheyAre)
+{
+    const std::string folder = tempFile("\xd0\x9b\xd0\xb0\xd0\xb1 \xe6\xb5\x8b\xe8\xaf\x95");
+    std::filesystem::remove_all(std::filesystem::u8path(folder));
+    ASSERT_TRUE(std::filesystem::create_directory(std::filesystem::u8path(folder)));
+    const std::string trace = folder + "/trace.txt";
+    const std::string capture = folder + "/missing/capture.wav";
+    setVariable("DAQMXSIM_TRACE", trace);
+    setVariable("DAQMXSIM_CAPTURE", capture);
+
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    const std::string text = errorText();
+    const std::string quoted =
+        "Simulated driver: DAQMXSIM_CAPTURE=\"" + capture + "\" cannot be used: the file cannot be opened for writing: ";
+    EXPECT_EQ(text.rfind(quoted, 0), 0u) << text;
+    ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
+    std::ifstream in(std::filesystem::u8path(trace), std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "DAQmxSelfTestDevice(\"" CHASSIS "\") = -209800");
+    in.close();
+    std::filesystem::remove_all(std::filesystem::u8path(folder));
 }
 
 }  // namespace

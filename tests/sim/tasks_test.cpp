@@ -1,9 +1,10 @@
-// Tasks: numbers as handles, unique names, invalid handles, null pointers
+// Tasks: handles, unique names, invalid handles, null pointers
 // and the per-thread extended error text.
 #include "sim_fixture.h"
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -12,18 +13,50 @@ const std::string kInvalidTask = "Task specified is invalid or does not exist.\n
 
 using TasksTest = SimTest;
 
-TEST_F(TasksTest, HandlesAreTaskNumbersAndClearForgetsTheTask)
+TEST_F(TasksTest, ClearForgetsTheTask)
 {
     TaskHandle first = nullptr, second = nullptr;
     ASSERT_EQ(DAQmxCreateTask("a", &first), 0);
     ASSERT_EQ(DAQmxCreateTask("b", &second), 0);
-    EXPECT_EQ(first, handleOf(1));
-    EXPECT_EQ(second, handleOf(2));
     EXPECT_EQ(daqmxsim_live_tasks(), 2);
     EXPECT_EQ(DAQmxClearTask(first), 0);
     EXPECT_EQ(daqmxsim_live_tasks(), 1);
     EXPECT_EQ(DAQmxClearTask(first), -200088);
     EXPECT_EQ(errorText(), kInvalidTask);
+    EXPECT_EQ(DAQmxStopTask(second), 0);
+}
+
+// No handle value comes twice in a process, not even after a reset, and on
+// 64-bit builds a handle needs all its bits: one cut to 32 bits (as a host
+// without the pointer type for it cuts it) is refused, as by the driver.
+TEST_F(TasksTest, HandlesNeverRepeatAndNeedAllTheirBits)
+{
+    startTrace();
+    std::set<std::uintptr_t> seen;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        for (const char *name : {"task1", "task2"}) {
+            TaskHandle task = nullptr;
+            ASSERT_EQ(DAQmxCreateTask(name, &task), 0);
+            const auto value = reinterpret_cast<std::uintptr_t>(task);
+            EXPECT_TRUE(seen.insert(value).second) << value;
+            EXPECT_LT(static_cast<std::uint64_t>(value), std::uint64_t{1} << 62);
+            if (sizeof value == 8) {
+                EXPECT_GT(static_cast<std::uint64_t>(value), std::uint64_t{1} << 32);
+                const auto cut = static_cast<std::uint32_t>(value);
+                EXPECT_EQ(DAQmxStopTask(handleOf(cut)), -200088);
+                EXPECT_EQ(DAQmxStopTask(handleOf(static_cast<std::uintptr_t>(static_cast<std::int32_t>(cut)))),
+                          -200088);
+            }
+        }
+    }
+    // The trace counts the tasks since the last reset.
+    std::vector<std::string> created;
+    for (const std::string &line : traceLines())
+        if (line.rfind("DAQmxCreateTask", 0) == 0)
+            created.push_back(line);
+    const std::string one = "DAQmxCreateTask(\"task1\", #1) = 0", two = "DAQmxCreateTask(\"task2\", #2) = 0";
+    EXPECT_EQ(created, (std::vector<std::string>{one, two, one, two, one, two}));
 }
 
 TEST_F(TasksTest, NamesAreUniqueAmongLiveTasks)
@@ -33,11 +66,14 @@ TEST_F(TasksTest, NamesAreUniqueAmongLiveTasks)
     EXPECT_EQ(DAQmxCreateTask("task1", &other), -200089);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(errorText(), taskError("Task name specified conflicts with an existing task name.", "task1", -200089));
-    // Names are not case-folded, and a cleared task's name is free again.
+    // Names are not case-folded, and a cleared task's name is free again,
+    // under a new handle.
     EXPECT_EQ(DAQmxCreateTask("Task1", &other), 0);
     ASSERT_EQ(DAQmxClearTask(task), 0);
-    EXPECT_EQ(DAQmxCreateTask("task1", &task), 0);
-    EXPECT_EQ(task, handleOf(3));
+    TaskHandle again = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("task1", &again), 0);
+    EXPECT_NE(again, task);
+    EXPECT_EQ(DAQmxStopTask(task), -200088);
 }
 
 TEST_F(TasksTest, UnnamedTasksGetGeneratedNames)
@@ -87,21 +123,39 @@ TEST_F(TasksTest, InvalidHandlesAreRefusedByEveryFunction)
     EXPECT_EQ(written, 0);
 }
 
-TEST_F(TasksTest, NullPointersAreRefusedNotFollowed)
+TEST_F(TasksTest, NullForARequiredPointerIsRefusedNotFollowed)
 {
     TaskHandle task = nullptr;
-    EXPECT_EQ(DAQmxCreateTask(nullptr, &task), -200604);
     EXPECT_EQ(DAQmxCreateTask("task1", nullptr), -200604);
     EXPECT_EQ(daqmxsim_live_tasks(), 0);
     ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
     EXPECT_EQ(DAQmxCreateAOVoltageChan(task, nullptr, "", -1, 1, DAQmx_Val_Volts, ""), -200604);
-    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, nullptr, -1, 1, DAQmx_Val_Volts, ""), -200604);
-    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, nullptr), -200604);
-    EXPECT_EQ(DAQmxCfgSampClkTiming(task, nullptr, 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), -200604);
+    EXPECT_EQ(errorText(), taskError("A required pointer parameter is NULL.", "task1", -200604));
     EXPECT_EQ(DAQmxWriteAnalogF64(task, 1, 1, 10, DAQmx_Val_GroupByScanNumber, nullptr, nullptr, nullptr), -200604);
     EXPECT_EQ(DAQmxSelfTestDevice(nullptr), -200604);
     EXPECT_EQ(DAQmxResetDevice(nullptr), -200604);
     EXPECT_EQ(daqmxsim_get_outputs(nullptr), -1);
+}
+
+// As in the driver's own examples: no task name, no channel name, no custom
+// scale and the onboard clock, each given as NULL.
+TEST_F(TasksTest, NullForAnOptionalStringIsTakenAsEmpty)
+{
+    TaskHandle a = nullptr, b = nullptr;
+    ASSERT_EQ(DAQmxCreateTask(nullptr, &a), 0);
+    ASSERT_EQ(DAQmxCreateTask(nullptr, &b), 0);
+    EXPECT_NE(a, b);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(a, ALL_OUTPUTS, nullptr, -1, 1, DAQmx_Val_Volts, nullptr), 0) << errorText();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(a, nullptr, 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 2), 0) << errorText();
+    // Without an output buffer of its own, the buffer holds the total.
+    const std::vector<double> block = ramp(2);
+    ASSERT_EQ(write(a, block), 0);
+    ASSERT_EQ(DAQmxStartTask(a), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(a, -1), 0);
+    EXPECT_EQ(outputs(), std::vector<double>(block.begin() + 4, block.end()));
+    EXPECT_EQ(DAQmxStartTask(b), -200478);
+    EXPECT_EQ(errorText(), taskError("Specified operation cannot be performed when there are no channels in the task.",
+                                     "_unnamedTask<1>", -200478));
 }
 
 TEST_F(TasksTest, ErrorTextIsCopiedTruncatedOrMeasured)

@@ -87,7 +87,11 @@ TEST_F(TraceTest, ArgumentForms)
     EXPECT_EQ(DAQmxWriteAnalogF64(pair, 2, 1, 10, 1, values, nullptr, nullptr), 0);
     EXPECT_EQ(DAQmxWriteAnalogF64(pair, 3, 1, 10, 1, values, &written, nullptr), -200561);
     EXPECT_EQ(DAQmxWriteAnalogF64(pair, 1, 1, 10, 1, nullptr, nullptr, reinterpret_cast<bool32 *>(&data)), -200604);
-    EXPECT_EQ(DAQmxWriteAnalogF64(unknown, 1, 1, 10, 1, values, nullptr, nullptr), -200088);
+    // Only what the arguments say is there is read: of an invalid task
+    // nothing, of a task without channels no values.
+    const double one = 0.5;
+    EXPECT_EQ(DAQmxWriteAnalogF64(unknown, 1, 1, 10, 1, &one, nullptr, nullptr), -200088);
+    EXPECT_EQ(DAQmxWriteAnalogF64(task, 2, 1, 10, 1, &one, nullptr, nullptr), -200478);
     EXPECT_EQ(DAQmxCfgSampClkTiming(pair, "", 1e5, DAQmx_Val_Rising, DAQmx_Val_ContSamps, UINT64_MAX), 0);
     EXPECT_EQ(DAQmxCfgSampClkTiming(pair, "", std::nan(""), DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 1), -200077);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(pair, 0.25), 0);
@@ -113,7 +117,8 @@ TEST_F(TraceTest, ArgumentForms)
                   "DAQmxWriteAnalogF64(#3, 2, 1, 10, 1, [0.1, -0, 1e-05, 2.5], NULL, NULL) = 0",
                   "DAQmxWriteAnalogF64(#3, 3, 1, 10, 1, [0.1, -0, 1e-05, 2.5, ...], 0, NULL) = -200561",
                   "DAQmxWriteAnalogF64(#3, 1, 1, 10, 1, NULL, NULL, " + hex(&data) + ") = -200604",
-                  "DAQmxWriteAnalogF64(0x4d, 1, 1, 10, 1, [0.1, -0, 1e-05, 2.5], NULL, NULL) = -200088",
+                  "DAQmxWriteAnalogF64(0x4d, 1, 1, 10, 1, [...], NULL, NULL) = -200088",
+                  "DAQmxWriteAnalogF64(#1, 2, 1, 10, 1, [], NULL, NULL) = -200478",
                   "DAQmxCfgSampClkTiming(#3, \"\", 1e+05, 10280, 10123, 18446744073709551615) = 0",
                   "DAQmxCfgSampClkTiming(#3, \"\", nan, 10280, 10178, 1) = -200077",
                   "DAQmxWaitUntilTaskDone(#3, 0.25) = 0",

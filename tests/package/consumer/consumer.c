@@ -1,7 +1,8 @@
 /* A C program built against the installed package: links the library
- * directly and checks one call. */
+ * directly and checks one call of each header. */
 #define AOQUAD_NO_MAIN
 #include <aoquad.h>
+#include <aoquad_host.h>
 
 #include <stdio.h>
 
@@ -15,5 +16,9 @@ int main(void)
         return 1;
     }
     printSignal(dest, 3);
+    if (aoquad_outputs_close(NULL) != AOQUAD_ERROR_INVALID_HANDLE) {
+        printf("aoquad_outputs_close(NULL) is not refused\n");
+        return 1;
+    }
     return 0;
 }

@@ -1,0 +1,123 @@
+// The host interface on the simulated chassis.
+// PlayAgainstBlockPlayer: aoquad_outputs_play against aoquad_play_4ch on
+// the same 6,000,000 scans in blocks of 100,000 at time scale 0, measured
+// side by side (goal: at most 0.6 times the block player's time).
+// AbortLatency: how long aoquad_outputs_abort takes at time scale 1, at
+// points spread over 1 s blocks (goal: median and maximum within 100 ms).
+#define AOQUAD_NO_MAIN
+#include "aoquad.h"
+#include "aoquad_host.h"
+#include "daqmxsim.h"
+
+#include <benchmark/benchmark.h>
+
+#include "quiet_console.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct Signal {
+    explicit Signal(int32 n) : nObs(n), channel(4, std::vector<double>(static_cast<std::size_t>(n)))
+    {
+        for (int c = 0; c < 4; ++c)
+            mySinus(channel[c].data(), n, 100000.0, 1.0 + c, 0.5, 0.0);
+    }
+    int32 nObs;
+    std::vector<std::vector<double>> channel;
+};
+
+void quietSimulator(double timeScale)
+{
+    daqmxsim_reset();
+    daqmxsim_set_time_scale(timeScale);
+    daqmxsim_set_trace(nullptr);
+    daqmxsim_set_capture(nullptr);
+}
+
+void PlayAgainstBlockPlayer(benchmark::State &state)
+{
+    constexpr int32 kBlock = 100000;
+    const Signal s(6000000);
+    quietSimulator(0.0);
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    double hostTime = 0, blockTime = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const int32 played = aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
+                                                 s.channel[2].data(), s.channel[3].data(), s.nObs,
+                                                 100000.0, kBlock);
+        const double t = seconds(start);
+        hostTime += t;
+        state.SetIterationTime(t);
+        int32 blocks = 0;
+        {
+            QuietStdout quiet;
+            start = std::chrono::steady_clock::now();
+            blocks = aoquad_play_4ch(s.channel[0].data(), s.channel[1].data(), s.channel[2].data(),
+                                     s.channel[3].data(), s.nObs, 100000.0, kBlock);
+            blockTime += seconds(start);
+        }
+        if (played != 0 || blocks != 0)
+            state.SkipWithError("a playback failed");
+    }
+    aoquad_outputs_close(outputs);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["host_ms"] = 1e3 * hostTime / n;
+    state.counters["block_player_ms"] = 1e3 * blockTime / n;
+    state.counters["ratio"] = hostTime / blockTime;
+}
+BENCHMARK(PlayAgainstBlockPlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void AbortLatency(benchmark::State &state)
+{
+    constexpr int kAborts = 20;
+    const Signal s(1000000);  // 10 s at 100,000 scans/s
+    quietSimulator(1.0);
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        for (int k = 0; k < kAborts; ++k) {
+            if (aoquad_outputs_start(outputs, s.channel[0].data(), s.channel[1].data(),
+                                     s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
+                                     100000) != 0) {
+                state.SkipWithError("start failed");
+                break;
+            }
+            // Spread over the first 1 s blocks, from the first block on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 + 73 * k % 1500));
+            const auto start = std::chrono::steady_clock::now();
+            const int32 aborted = aoquad_outputs_abort(outputs);
+            latencies.push_back(seconds(start));
+            if (aborted != 0 || aoquad_outputs_wait(outputs, 0) != AOQUAD_ERROR_ABORTED)
+                state.SkipWithError("the abort failed");
+        }
+    }
+    aoquad_outputs_close(outputs);
+    if (latencies.empty())
+        return;
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["aborts"] = static_cast<double>(latencies.size());
+    state.counters["median_ms"] = 1e3 * latencies[latencies.size() / 2];
+    state.counters["max_ms"] = 1e3 * latencies.back();
+}
+BENCHMARK(AbortLatency)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

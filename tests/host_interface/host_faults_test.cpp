@@ -1,0 +1,123 @@
+// Every driver call of open, set, play and close, failed in turn by a fault
+// rule: the driver's status comes back with its text, no task is left,
+// nothing is printed and standard input is never read. And an underflow
+// in the middle of a playback.
+#include "host_fixture.h"
+
+#include "daqmxsim.h"
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int32 kInjected = -201003;
+
+struct Step {
+    const char *name;
+    std::function<int32(aoquad_outputs *&)> call;
+};
+
+const TestSignal &signal()
+{
+    static const TestSignal s(2500);  // two blocks before the start, a partial one after
+    return s;
+}
+
+const double kLevels[4] = {0.25, -0.25, 0.5, -0.5};
+
+const std::vector<Step> &scenario()
+{
+    static const std::vector<Step> steps = {
+        {"open", [](aoquad_outputs *&o) { return aoquad_outputs_open(nullptr, -1, 1, &o); }},
+        {"set", [](aoquad_outputs *&o) { return aoquad_outputs_set(o, kLevels); }},
+        {"play",
+         [](aoquad_outputs *&o) {
+             const TestSignal &s = signal();
+             return aoquad_outputs_play(o, s.channel(0), s.channel(1), s.channel(2),
+                                        s.channel(3), s.nObs, 10000.0, 1000);
+         }},
+        {"set again", [](aoquad_outputs *&o) { return aoquad_outputs_set(o, kLevels); }},
+        {"close", [](aoquad_outputs *&o) { return aoquad_outputs_close(o); }},
+    };
+    return steps;
+}
+
+using HostFaults = HostFixture;
+
+// The driver function a trace line records, or "" for an event line.
+std::string functionOf(const std::string &line)
+{
+    return line.rfind("DAQmx", 0) == 0 ? line.substr(0, line.find('(')) : "";
+}
+
+TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
+{
+    // The calls of a clean run, and which step makes each.
+    std::vector<std::pair<std::string, std::size_t>> calls;
+    aoquad_outputs *outputs = nullptr;
+    for (std::size_t s = 0; s < scenario().size(); ++s) {
+        ASSERT_EQ(scenario()[s].call(outputs), 0) << scenario()[s].name << ": "
+                                                  << lastError().text;
+        const std::size_t seen = calls.size();
+        std::size_t index = 0;
+        for (const std::string &line : traceLines()) {
+            const std::string fn = functionOf(line);
+            if (!fn.empty() && index++ >= seen)
+                calls.emplace_back(fn, s);
+        }
+    }
+    ASSERT_GE(calls.size(), 14u);
+
+    std::map<std::string, int> occurrences;
+    for (const auto &[fn, step] : calls) {
+        const int n = ++occurrences[fn];
+        // The self-test is retried while it fails: a rule fails every call.
+        const std::string rule = fn + (fn == "DAQmxSelfTestDevice" ? "" : "#" + std::to_string(n)) +
+                                 "=" + std::to_string(kInjected);
+        SCOPED_TRACE(rule + " in " + scenario()[step].name);
+        TearDown();
+        SetUp();
+        failWith(rule.c_str());
+        outputs = nullptr;
+        silently([&] {
+            for (std::size_t s = 0; s <= step; ++s) {
+                const int32 status = scenario()[s].call(outputs);
+                if (s < step) {
+                    EXPECT_EQ(status, 0) << scenario()[s].name;
+                    continue;
+                }
+                EXPECT_EQ(status, kInjected);
+                const LastError last = lastError();
+                EXPECT_EQ(last.status, kInjected);
+                EXPECT_NE(last.text.find("injected by rule " + rule), std::string::npos)
+                    << last.text;
+            }
+            if (scenario()[step].name != std::string("close"))
+                aoquad_outputs_close(outputs);
+        });
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
+TEST_F(HostFaults, AnUnderflowMidPlaybackReturnsTheDriversErrorAndText)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    failWith("done#1@4000=-200290");
+    const TestSignal s(10000);
+    silently([&] {
+        EXPECT_EQ(play(outputs, s, 10000.0, 1000), -200290);
+    });
+    const LastError last = lastError();
+    EXPECT_EQ(last.status, -200290);
+    EXPECT_NE(last.text.find("The generation has stopped to prevent the regeneration of old samples."),
+              std::string::npos)
+        << last.text;
+    int64 generated = -1;
+    EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0);
+    EXPECT_EQ(generated, 4000);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), -200290) << "the same on every wait";
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+}  // namespace

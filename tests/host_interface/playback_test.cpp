@@ -1,0 +1,305 @@
+// Gapless playback: what the chassis generated, start and wait, progress,
+// abort, close while playing, and the refusals before anything is played.
+#include "host_fixture.h"
+
+#include "daqmxsim.h"
+#include "test_files.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One row of the simulator's timeline: a generation that ended.
+struct Generation {
+    long long scans;
+    int status;
+};
+
+class Playback : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        record("");
+    }
+    void TearDown() override
+    {
+        HostFixture::TearDown();
+        record(nullptr);
+    }
+    // Capture and timeline in files of their own for `run`; null: none.
+    void record(const char *run)
+    {
+        daqmxsim_set_capture(nullptr);
+        daqmxsim_set_timeline(nullptr);
+        std::remove(capturePath_.c_str());
+        std::remove(timelinePath_.c_str());
+        if (run == nullptr)
+            return;
+        capturePath_ = testTempFile(std::string("capture") + run + ".wav");
+        timelinePath_ = testTempFile(std::string("timeline") + run + ".csv");
+        ASSERT_EQ(daqmxsim_set_capture(capturePath_.c_str()), 0);
+        ASSERT_EQ(daqmxsim_set_timeline(timelinePath_.c_str()), 0);
+    }
+    std::vector<Generation> timeline() const
+    {
+        std::vector<Generation> rows;
+        for (const std::string &line : splitLines(readFile(timelinePath_))) {
+            if (line.empty() || line[0] < '0' || line[0] > '9')
+                continue;  // the header
+            std::istringstream fields(line);
+            std::string task, start, end, scans, status;
+            std::getline(fields, task, ',');
+            std::getline(fields, start, ',');
+            std::getline(fields, end, ',');
+            std::getline(fields, scans, ',');
+            std::getline(fields, status, ',');
+            rows.push_back({std::stoll(scans), std::stoi(status)});
+        }
+        return rows;
+    }
+    std::vector<double> captured() const { return captureSamples(capturePath_); }
+    int64 progress(aoquad_outputs *outputs) const
+    {
+        int64 generated = -1;
+        EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0) << lastError().text;
+        return generated;
+    }
+
+    std::string capturePath_, timelinePath_;
+};
+
+struct Shape {
+    const char *what;
+    int64 nObs;
+    int32 blockLength;
+};
+
+TEST_F(Playback, EveryScanIsGeneratedOnceInOneGenerationBitForBit)
+{
+    const Shape shapes[] = {
+        {"7 blocks and a partial one", 7 * 1000 + 123, 1000},
+        {"the library's block (0.1 s), 7.5 blocks", 7500, 0},
+        {"shorter than two blocks", 1500, 1000},
+        {"the shortest signal", 2, 0},
+    };
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    int run = 0;
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        record(std::to_string(++run).c_str());
+        const TestSignal signal(shape.nObs);
+        silently([&] { EXPECT_EQ(play(outputs, signal, 10000.0, shape.blockLength), 0) << lastError().text; });
+        EXPECT_EQ(progress(outputs), shape.nObs);
+        const std::vector<Generation> rows = timeline();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].scans, shape.nObs);
+        EXPECT_EQ(rows[0].status, 0);
+        const std::vector<double> expected = signal.interleaved();
+        const std::vector<double> got = captured();
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
+TEST_F(Playback, StartReturnsWhileItPlaysAndWaitCanPoll)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(400);  // 0.4 s at 1000 scans/s
+    silently([&] {
+        ASSERT_EQ(start(outputs, signal, 1000.0, 50), 0) << lastError().text;
+        EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_TIMED_OUT);
+        EXPECT_EQ(aoquad_outputs_wait(outputs, 0.02), AOQUAD_ERROR_TIMED_OUT);
+        EXPECT_EQ(lastError().status, AOQUAD_ERROR_TIMED_OUT);
+        int64 last = 0;
+        int polls = 0;
+        int32 status = AOQUAD_ERROR_TIMED_OUT;
+        while ((status = aoquad_outputs_wait(outputs, 0.05)) == AOQUAD_ERROR_TIMED_OUT) {
+            const int64 now = progress(outputs);
+            EXPECT_GE(now, last);
+            EXPECT_LE(now, signal.nObs);
+            last = now;
+            ++polls;
+        }
+        EXPECT_EQ(status, 0) << lastError().text;
+        EXPECT_GE(polls, 3);
+    });
+    EXPECT_EQ(progress(outputs), signal.nObs);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), 0) << "the same final status";
+    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0);
+    ASSERT_EQ(timeline().size(), 1u);
+    EXPECT_EQ(timeline()[0].scans, signal.nObs);
+}
+
+TEST_F(Playback, ARunningPlaybackRefusesAnotherStartAndSet)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(2000);
+    ASSERT_EQ(start(outputs, signal, 1000.0, 100), 0);
+    const double levels[4] = {};
+    EXPECT_EQ(start(outputs, signal, 1000.0, 100), AOQUAD_ERROR_BUSY);
+    EXPECT_EQ(play(outputs, signal, 1000.0, 100), AOQUAD_ERROR_BUSY);
+    EXPECT_EQ(aoquad_outputs_set(outputs, levels), AOQUAD_ERROR_BUSY);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_TIMED_OUT) << "it plays on";
+    EXPECT_EQ(aoquad_outputs_abort(outputs), 0);
+}
+
+enum class AbortAt { BeforeTheFirstBlockEnds, MidSignal, AfterTheEnd };
+
+TEST_F(Playback, AbortStopsAtOnceAndWaitThenSaysSo)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const TestSignal signal(1000);  // 1 s at 1000 scans/s, blocks of 0.2 s
+    for (const AbortAt at : {AbortAt::BeforeTheFirstBlockEnds, AbortAt::MidSignal,
+                             AbortAt::AfterTheEnd}) {
+        SCOPED_TRACE(static_cast<int>(at));
+        aoquad_outputs *outputs = openOutputs(-1, 1);
+        ASSERT_EQ(start(outputs, signal, 1000.0, 200), 0);
+        if (at == AbortAt::MidSignal)
+            while (progress(outputs) < 400)
+                std::this_thread::sleep_for(5ms);
+        if (at == AbortAt::AfterTheEnd)
+            EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0);
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text;
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s) << "no wait for the end";
+        const int64 generated = progress(outputs);
+        if (at == AbortAt::AfterTheEnd) {
+            EXPECT_EQ(aoquad_outputs_wait(outputs, 0), 0);
+            EXPECT_EQ(generated, signal.nObs);
+            continue;
+        }
+        EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
+        EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED);
+        EXPECT_NE(lastError().text.find("aborted"), std::string::npos) << lastError().text;
+        EXPECT_LT(generated, signal.nObs);
+        if (at == AbortAt::MidSignal) {
+            EXPECT_GE(generated, 400);
+            // The outputs hold the last sample generated.
+            const std::vector<double> last = {signal.samples[0][generated - 1],
+                                              signal.samples[1][generated - 1],
+                                              signal.samples[2][generated - 1],
+                                              signal.samples[3][generated - 1]};
+            EXPECT_EQ(held(), last);
+        }
+        EXPECT_EQ(liveTasks(), 0);
+    }
+    EXPECT_EQ(timeline().size(), 3u);
+}
+
+TEST_F(Playback, CloseWhilePlayingEndsTheBlockedPlayAndFreesTheHandle)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(5000);  // 5 s
+    int32 played = 0, waited = 0;
+    std::thread player([&] { played = play(outputs, signal, 1000.0, 100); });
+    while (aoquad_outputs_wait(outputs, 0) == 0)  // until it runs
+        std::this_thread::sleep_for(1ms);
+    std::thread waiter([&] { waited = aoquad_outputs_wait(outputs, -1); });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(aoquad_outputs_close(outputs), 0) << lastError().text;
+    opened_.clear();
+    player.join();
+    waiter.join();
+    EXPECT_EQ(played, AOQUAD_ERROR_ABORTED);
+    EXPECT_EQ(waited, AOQUAD_ERROR_ABORTED);
+    EXPECT_EQ(liveTasks(), 0);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(aoquad_outputs_abort(outputs), AOQUAD_ERROR_INVALID_HANDLE);
+}
+
+TEST_F(Playback, ASecondHandleOnTheModuleGetsTheDriversResourceErrorAndTheFirstPlaysOn)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *first = openOutputs(-1, 1);
+    aoquad_outputs *second = openOutputs(-1, 1);
+    const TestSignal signal(300);
+    ASSERT_EQ(start(first, signal, 1000.0, 50), 0);
+    EXPECT_EQ(play(second, signal, 1000.0, 50), -50103);
+    EXPECT_NE(lastError().text.find("The specified resource is reserved."), std::string::npos)
+        << lastError().text;
+    EXPECT_EQ(aoquad_outputs_wait(second, 0), -50103);
+    EXPECT_EQ(aoquad_outputs_wait(first, -1), 0) << lastError().text;
+    EXPECT_EQ(progress(first), signal.nObs);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+TEST_F(Playback, SetThenPlayThenSetAgain)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const double levels[4] = {0.5, 0.5, 0.5, 0.5};
+    ASSERT_EQ(aoquad_outputs_set(outputs, levels), 0);
+    const TestSignal signal(100);
+    EXPECT_EQ(play(outputs, signal, 1000.0, 0), 0) << lastError().text;
+    EXPECT_EQ(held()[3], signal.samples[3].back());
+    EXPECT_EQ(aoquad_outputs_set(outputs, levels), 0) << lastError().text;
+    EXPECT_EQ(held(), std::vector<double>(4, 0.5));
+}
+
+struct BadCall {
+    const char *what;
+    int nullChannel;  // -1: none
+    int64 nObs;
+    float64 rate;
+    int32 blockLength;
+};
+
+TEST_F(Playback, BadArgumentsAreRefusedBeforeAnyDriverCall)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const BadCall calls[] = {
+        {"channel 2 is NULL", 2, 100, 1000, 0},  {"nObs 1", -1, 1, 1000, 0},
+        {"nObs 0", -1, 0, 1000, 0},              {"nObs negative", -1, -5, 1000, 0},
+        {"rate NaN", -1, 100, kNaN, 0},          {"rate infinite", -1, 100, kInf, 0},
+        {"blockLength negative", -1, 100, 1000, -1},
+    };
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(100);
+    const std::size_t before = traceLines().size();
+    for (const BadCall &c : calls) {
+        const double *ch[4] = {signal.channel(0), signal.channel(1), signal.channel(2),
+                               signal.channel(3)};
+        if (c.nullChannel >= 0)
+            ch[c.nullChannel] = nullptr;
+        EXPECT_EQ(aoquad_outputs_play(outputs, ch[0], ch[1], ch[2], ch[3], c.nObs, c.rate,
+                                      c.blockLength),
+                  AOQUAD_ERROR_INVALID_ARGUMENT)
+            << c.what;
+        EXPECT_EQ(aoquad_outputs_start(outputs, ch[0], ch[1], ch[2], ch[3], c.nObs, c.rate,
+                                       c.blockLength),
+                  AOQUAD_ERROR_INVALID_ARGUMENT)
+            << c.what;
+    }
+    EXPECT_EQ(traceLines().size(), before) << trace();
+}
+
+TEST_F(Playback, AValueOutsideTheRangeAnywhereIsRefusedBeforeAnythingPlays)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5123}}) {
+        TestSignal signal(7000);
+        signal.samples[2][at] = 1.25;
+        EXPECT_EQ(play(outputs, signal, 10000.0, 1000), -200561);
+        const LastError last = lastError();
+        EXPECT_NE(last.text.find("Attempted writing analog data that is too large or too small."),
+                  std::string::npos)
+            << last.text;
+        EXPECT_NE(last.text.find("Requested Value: 1.25"), std::string::npos) << last.text;
+    }
+    EXPECT_TRUE(timeline().empty()) << "nothing was generated";
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+}  // namespace
