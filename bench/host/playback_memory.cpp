@@ -1,6 +1,7 @@
 // Peak memory of a playback beyond the caller's four arrays, on the
-// simulated chassis at time scale 0, in a process of its own:
-//   playback_memory host|block|both NOBS BLOCK
+// simulated chassis, in a process of its own:
+//   playback_memory host|block|both NOBS BLOCK [TIME_SCALE]
+// at 100,000 scans/s and time scale 0 (instant) unless given.
 // "host" plays through aoquad_outputs_play (goal: at most two blocks of
 // 32 bytes per scan plus 16 MiB), "block" through aoquad_play_4ch, "both"
 // the host interface first, then the block player in the same process.
@@ -43,8 +44,8 @@ double peakMiB()
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s host|block|both NOBS BLOCK\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s host|block|both NOBS BLOCK [TIME_SCALE]\n", argv[0]);
         return 2;
     }
     const char *mode = argv[1];
@@ -52,7 +53,10 @@ int main(int argc, char **argv)
     const int block = std::atoi(argv[3]);
     const bool host = std::strcmp(mode, "block") != 0;
     const bool blockPlayer = std::strcmp(mode, "host") != 0;
-    daqmxsim_set_time_scale(0.0);
+    if (daqmxsim_set_time_scale(argc == 5 ? std::atof(argv[4]) : 0.0) != 0) {
+        std::fprintf(stderr, "the simulator refuses time scale %s\n", argv[4]);
+        return 2;
+    }
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
 

@@ -2,12 +2,12 @@
  * Control interface of the simulated chassis: the stand-in for the driver's
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
- * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE), read once at the first
- * call of any function of the simulator; a control call made afterwards
- * overrides it. Any other variable whose name starts with DAQMXSIM_ is
- * taken for a misspelt setting: every driver call then fails, naming it,
- * and no control call overrides that. Paths are UTF-8, on Windows too.
- * Every function returns 0 on success and -1 on failure.
+ * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE), read
+ * once at the first call of any function of the simulator; a control call
+ * made afterwards overrides it. Any other variable whose name starts with
+ * DAQMXSIM_ is taken for a misspelt setting: every driver call then fails,
+ * naming it, and no control call overrides that. Paths are UTF-8, on
+ * Windows too. Every function returns 0 on success and -1 on failure.
  */
 #ifndef DAQMXSIM_H
 #define DAQMXSIM_H
@@ -61,6 +61,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
  * be opened or written makes every driver call fail, quoting it, until the
  * capture is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
+
+/* Starts a new timeline (the file is truncated and gets its header line):
+ * one CSV row "task,start,end,scans,status" per sample-clock generation
+ * when it ends, flushed before its waiters return; NULL or "" turns it
+ * off. -1 (and the old setting kept) when the file cannot be opened. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path);
 
 /* The voltage each of the four outputs holds now, output 0 first. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4]);

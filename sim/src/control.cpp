@@ -85,6 +85,16 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
     });
 }
 
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
+{
+    return control_call([path](Sim &s) {
+        if (!s.timeline.open(or_empty(path)))
+            return -1;
+        s.settings.clear_problem(Setting::Timeline);
+        return 0;
+    });
+}
+
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4])
 {
     return control_call([levels](Sim &s) {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 namespace daqmxsim {
-namespace {
 
 int32 check_device(const char *device)
 {
@@ -16,7 +15,15 @@ int32 check_device(const char *device)
     return 0;
 }
 
-}  // namespace
+int32 copy_text(std::string_view text, char *buffer, uInt32 size)
+{
+    if (!buffer || size == 0)
+        return static_cast<int32>(text.size() + 1);
+    const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return 0;
+}
 
 int32 op_self_test(Sim &, const char *device) { return check_device(device); }
 
@@ -37,15 +44,6 @@ int32 op_reset_device(Sim &s, const char *device)
     return 0;
 }
 
-int32 op_error_info(char *buffer, uInt32 size)
-{
-    const std::string_view text = thread_error();
-    if (!buffer || size == 0)
-        return static_cast<int32>(text.size() + 1);
-    const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return 0;
-}
+int32 op_error_info(char *buffer, uInt32 size) { return copy_text(thread_error(), buffer, size); }
 
 }  // namespace daqmxsim

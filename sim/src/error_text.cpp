@@ -51,7 +51,13 @@ constexpr Message kMessages[] = {
               "could not write data to the device fast enough to keep up with the device output rate."},
     {-200621, "Onboard device memory underflow. Not enough data was available in the output FIFO of the device "
               "to keep up with the output rate."},
+    {-200292, "Some or all of the samples to write could not be written to the buffer yet. More space will free "
+              "up as samples currently in the buffer are generated."},
+    {-200289, "Attempted to write samples beyond the last sample of the finite generation. They would never be "
+              "generated."},
     {kStatusDeviceReset, "The task was aborted because its device was reset."},
+    {kStatusWriteInterrupted, "The write was interrupted because the task was stopped or aborted while the write "
+                              "waited for space in the buffer."},
     {kStatusNoResources, "The simulated driver could not get the memory or thread it needs."},
 };
 

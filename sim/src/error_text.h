@@ -19,6 +19,7 @@ namespace daqmxsim {
 constexpr std::int32_t kStatusBadSetting = -209800;   // a setting cannot be used
 constexpr std::int32_t kStatusNoResources = -50352;   // memory or a thread could not be had
 constexpr std::int32_t kStatusDeviceReset = -88709;   // a generation aborted by a device reset
+constexpr std::int32_t kStatusWriteInterrupted = -88710;  // a waiting write's task was stopped or aborted
 
 // The driver's message for a status it knows, "" otherwise.
 std::string_view message_for(std::int32_t status);

@@ -1,5 +1,6 @@
-// The thirteen driver functions, as the library calls them. Each names its
-// operation and how its arguments appear in the trace.
+// The thirteen driver functions of the console interface, as the library
+// calls them. Each names its operation and how its arguments appear in the
+// trace.
 #include "driver_call.h"
 
 using namespace daqmxsim;
@@ -98,8 +99,8 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxWriteAnalogF64(TaskHandle taskHandle, int32 n
 {
     return driver_call(
         {Fn::DAQmxWriteAnalogF64, taskHandle},
-        [&](Sim &s, Held &) {
-            return op_write(s, taskHandle, numSampsPerChan, autoStart, timeout, dataLayout, writeArray,
+        [&](Sim &s, Held &held) {
+            return op_write(s, held, taskHandle, numSampsPerChan, autoStart, timeout, dataLayout, writeArray,
                             sampsPerChanWritten);
         },
         [&](TraceLine &line, Sim &s) {
@@ -146,10 +147,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetExtendedErrorInfo(char errorString[], uInt
     return driver_call(
         {Fn::DAQmxGetExtendedErrorInfo}, [&](Sim &, Held &) { return op_error_info(errorString, bufferSize); },
         [&](TraceLine &line, Sim &) {
-            if (errorString && bufferSize == 0)
-                line.text("");  // nothing was stored
-            else
-                line.text_buffer(errorString, bufferSize);
+            line.stored_text(errorString, bufferSize);
             line.unsigned_integer(bufferSize);
         });
 }

@@ -39,7 +39,14 @@ const char *parse_rule(std::string_view text, FaultRule &rule)
     const std::size_t eq = text.find('=');
     if (eq == std::string_view::npos)
         return "no '=STATUS'";
-    const std::string_view lhs = trim(text.substr(0, eq));
+    std::string_view lhs = trim(text.substr(0, eq));
+    const std::size_t at = lhs.find('@');
+    if (at != std::string_view::npos) {
+        if (!parse_int(trim(lhs.substr(at + 1)), rule.at_scans))
+            return "@SAMPLES must be a whole number of scans from 0";
+        rule.at_given = true;
+        lhs = trim(lhs.substr(0, at));
+    }
     const std::size_t hash = lhs.find('#');
     if (!find_function(trim(lhs.substr(0, hash)), rule.fn))
         return "unknown function (a driver function's name or done)";
@@ -55,6 +62,8 @@ const char *parse_rule(std::string_view text, FaultRule &rule)
     }
     if (!parse_int(trim(text.substr(eq + 1)), rule.status) || rule.status == 0)
         return "STATUS must be a non-zero 32-bit integer";
+    if (rule.at_given && (rule.fn != Fn::Done || rule.status > 0))
+        return "only a done rule with a negative STATUS takes @SAMPLES";
     return nullptr;
 }
 

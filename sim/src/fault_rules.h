@@ -1,7 +1,8 @@
 // Parser of fault rules: "FUNCTION=STATUS", "FUNCTION#N=STATUS" and
 // "FUNCTION#N-M=STATUS", comma-separated. FUNCTION is a driver function's
-// name or "done" (the end of a generation). A pure function, so that it can
-// be fuzzed alone.
+// name or "done" (the end of a generation); a done rule with a negative
+// STATUS may say after how many scans it strikes: "done#N@SAMPLES=STATUS".
+// A pure function, so that it can be fuzzed alone.
 #ifndef DAQMXSIM_FAULT_RULES_H
 #define DAQMXSIM_FAULT_RULES_H
 
@@ -19,6 +20,8 @@ struct FaultRule {
     std::uint64_t first = 1;  // calls first..last (counted from 1) match
     std::uint64_t last = UINT64_MAX;
     std::int32_t status = 0;  // never 0: negative fails the call, positive warns
+    bool at_given = false;    // a done rule's @SAMPLES
+    std::uint64_t at_scans = 0;
     std::string text;         // the rule as written, for error texts
 };
 

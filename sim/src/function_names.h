@@ -1,5 +1,5 @@
-// The functions a fault rule can name: the thirteen driver functions and
-// "done", the end of a generation. Call counters are indexed by this enum.
+// The functions a fault rule can name: the driver functions and "done",
+// the end of a generation. Call counters are indexed by this enum.
 #ifndef DAQMXSIM_FUNCTION_NAMES_H
 #define DAQMXSIM_FUNCTION_NAMES_H
 
@@ -12,6 +12,7 @@ namespace daqmxsim {
 enum class Fn : unsigned {
 #define DAQMXSIM_FN_ENUM(name) name,
     AOQUAD_DAQMX_FUNCTIONS(DAQMXSIM_FN_ENUM)
+    AOQUAD_DAQMX_HOST_FUNCTIONS(DAQMXSIM_FN_ENUM)
 #undef DAQMXSIM_FN_ENUM
     Done,
     Count
@@ -22,6 +23,7 @@ constexpr std::size_t kFnCount = static_cast<std::size_t>(Fn::Count);
 inline constexpr const char *kFnNames[kFnCount] = {
 #define DAQMXSIM_FN_NAME(name) #name,
     AOQUAD_DAQMX_FUNCTIONS(DAQMXSIM_FN_NAME)
+    AOQUAD_DAQMX_HOST_FUNCTIONS(DAQMXSIM_FN_NAME)
 #undef DAQMXSIM_FN_NAME
     "done",
 };

@@ -3,6 +3,7 @@
 #include "error_text.h"
 #include "trace_format.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -12,9 +13,10 @@ namespace {
 
 // Longer than this is waited for as if it never ended.
 constexpr double kForeverSeconds = 1e9;
+constexpr std::int32_t kUnderflow = -200290;
 
 // Generation errors that get the driver's own text from a done#N rule.
-constexpr std::int32_t kGenerationErrors[] = {-200290, -200018, -200016, -200621};
+constexpr std::int32_t kGenerationErrors[] = {kUnderflow, -200018, -200016, -200621};
 
 std::string injected_text(const FaultRule &rule, const std::string &task_name)
 {
@@ -26,73 +28,90 @@ std::string injected_text(const FaultRule &rule, const std::string &task_name)
     return format_error(rule.status, message.empty() ? std::string_view(generic) : message, {}, task_name);
 }
 
-// When the generation ends by itself and how many scans it has made then.
-struct Plan {
+// The scans after which it ends whatever the host writes.
+std::uint64_t limit_of(const Generation &g) { return std::min(g.continuous ? UINT64_MAX : g.scans, g.stop_at); }
+
+// Where the generation ends if the host writes nothing more, and how.
+struct End {
     bool ends;
     std::uint64_t scans;
-    double seconds;
+    std::int32_t status;
 };
 
-Plan plan(const Generation &g, const Task &task)
+End planned_end(const Generation &g, const Task &task)
 {
-    if (g.injected < 0) {
-        // A failure rule ends it part way: half of a finite generation, one
-        // pass through the buffer of a continuous one.
-        const std::uint64_t scans = g.continuous ? task.fill : g.scans / 2;
-        return {true, scans, static_cast<double>(scans) / g.rate * g.scale};
-    }
-    if (g.continuous)
+    const std::uint64_t limit = limit_of(g);
+    if (g.regen)
+        return {limit != UINT64_MAX, limit, g.injected};
+    if (task.fill >= limit)
+        return {true, limit, g.injected};
+    // The ring runs dry; at time scale 0 the clock waits for the writer.
+    if (g.scale == 0)
         return {false, 0, 0};
-    return {true, g.scans, static_cast<double>(g.scans) / g.rate * g.scale};
+    return {true, task.fill, kUnderflow};
 }
 
-std::uint64_t scans_until_now(const Generation &g, const Task &task)
+const double *row_of(const Task &task, const Generation &g, std::uint64_t scan)
 {
-    const Plan p = plan(g, task);
-    if (g.scale == 0)
-        return p.ends ? p.scans : task.fill;
-    const double elapsed = std::chrono::duration<double>(Clock::now() - g.start).count();
-    const double made = std::floor(elapsed / g.scale * g.rate);
-    if (p.ends && made >= static_cast<double>(p.scans))
-        return p.scans;
-    return made > 0 ? static_cast<std::uint64_t>(made) : 0;
+    const std::uint64_t rows = g.regen ? task.fill : g.ring;
+    return task.buffer.data() + (scan % rows) * task.channels.size();
 }
 
 void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
 {
+    capture_generated(s, task, g, scans);
+    g.generated = scans;
     g.ended = true;
     if (scans == 0 || task.fill == 0)
         return;
-    const std::size_t nch = task.channels.size();
-    int outputs[chassis::kOutputs];
-    for (std::size_t c = 0; c < nch; ++c)
-        outputs[c] = task.channels[c].output;
-    s.write_capture(g.rate, scans, {task.buffer.data(), task.fill, outputs, nch, s.outputs});
-    const double *last = task.buffer.data() + ((scans - 1) % task.fill) * nch;
-    for (std::size_t c = 0; c < nch; ++c)
-        s.outputs[outputs[c]] = last[c];
+    const double *last = !g.regen && g.held_after == scans && !g.held_row.empty() ? g.held_row.data()
+                                                                                 : row_of(task, g, scans - 1);
+    for (std::size_t c = 0; c < task.channels.size(); ++c)
+        s.outputs[task.channels[c].output] = last[c];
+}
+
+// The task's #N in the trace.
+std::uint64_t trace_number(const Sim &s, const Task &task)
+{
+    const TraceNumbering numbering = s.tasks.numbering();
+    return task.serial > numbering.before ? task.serial - numbering.before : task.serial;
+}
+
+void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point end)
+{
+    if (s.timeline.enabled())
+        s.timeline.row(trace_number(s, task), s.seconds_at(g.start), s.seconds_at(end), g.generated, g.status);
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g)
 {
-    const Plan p = plan(g, task);
-    const auto cancelled = [&g] { return g.cancelled; };
-    if (!p.ends || p.seconds > kForeverSeconds)
-        s.changed.wait(held, cancelled);
-    else
-        s.changed.wait_until(held,
-                             g.start + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(p.seconds)),
-                             cancelled);
-    if (g.cancelled)
-        return;
-    account(s, task, g, p.scans);
-    g.status = g.injected;
-    g.error_text = g.injected_text;
+    End end{};
+    Clock::time_point at{};
+    for (;;) {
+        if (g.cancelled)
+            return;
+        end = planned_end(g, task);
+        const std::uint64_t seen = task.fill;
+        const auto changed = [&] { return g.cancelled || task.fill != seen; };
+        at = end.ends && g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
+        if (!end.ends || at == Clock::time_point::max())
+            s.changed.wait(held, changed);
+        else if (Clock::now() >= at)
+            break;
+        else
+            s.changed.wait_until(held, at, changed);
+    }
+    account(s, task, g, end.scans);
+    g.status = end.status;
+    g.error_text = end.status == g.injected ? g.injected_text
+                                            : format_error(kUnderflow, message_for(kUnderflow), {}, task.name);
     task.state = RunState::Done;
     if (s.trace.enabled())
         s.write_trace("done(" + trace_handle(task.handle(), s.tasks.numbering()) + ", " + std::to_string(g.status) +
                       ")");
+    record_row(s, task, g, at);
+    // A writer waiting for space learns that there is no more to write.
+    s.changed.notify_all();
     const DAQmxDoneEventCallbackPtr callback = task.done_callback;
     void *const data = task.done_data;
     g.callback_thread = std::this_thread::get_id();
@@ -130,6 +149,47 @@ void run(std::shared_ptr<Task> task, std::shared_ptr<Generation> generation)
 
 }  // namespace
 
+std::uint64_t generated_now(const Generation &g, const Task &task)
+{
+    if (g.ended)
+        return g.generated;
+    const std::uint64_t limit = limit_of(g);
+    if (g.scale == 0) {
+        if (g.regen)  // a continuous generation makes one pass before a stop
+            return limit == UINT64_MAX ? task.fill : limit;
+        return std::min(task.fill, limit);
+    }
+    const double elapsed = std::chrono::duration<double>(Clock::now() - g.start).count();
+    const double made = std::floor(elapsed / g.scale * g.rate);
+    const std::uint64_t by_clock =
+        made >= 18446744073709551615.0 ? UINT64_MAX : made > 0 ? static_cast<std::uint64_t>(made) : 0;
+    return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
+}
+
+Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans)
+{
+    const double seconds = static_cast<double>(scans) / g.rate * g.scale;
+    if (!(seconds <= kForeverSeconds))
+        return Clock::time_point::max();
+    return g.start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t scans)
+{
+    if (scans <= g.captured)
+        return;
+    const std::uint64_t rows = g.regen ? task.fill : g.ring;
+    const std::size_t nch = task.channels.size();
+    if (rows > 0 && s.capture.active()) {
+        int outputs[chassis::kOutputs];
+        for (std::size_t c = 0; c < nch; ++c)
+            outputs[c] = task.channels[c].output;
+        s.write_capture(g.rate, scans - g.captured,
+                        {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
+    }
+    g.captured = scans;
+}
+
 void start_generation(Sim &s, const std::shared_ptr<Task> &task)
 {
     const std::uint64_t number = s.generations + 1;
@@ -137,10 +197,19 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->rate = task->rate;
     g->continuous = task->mode == DAQmx_Val_ContSamps;
     g->scans = task->samps_per_chan;
+    g->regen = task->regen;
+    g->ring = task->buffer_scans();
     g->scale = s.settings.time_scale();
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;
         g->injected_text = injected_text(*rule, task->name);
+        // Without @SAMPLES: half of a finite generation, one pass through
+        // the buffer of a continuous one.
+        if (rule->status < 0)
+            g->stop_at = rule->at_given ? rule->at_scans
+                         : !g->continuous ? g->scans / 2
+                         : g->regen       ? task->fill
+                                          : g->ring;
     }
     g->start = Clock::now();
     std::thread(run, task, g).detach();
@@ -153,11 +222,12 @@ void cancel_generation(Sim &s, Task &task, std::int32_t status, std::string text
     if (!task.generation || task.generation->ended)
         return;
     Generation &g = *task.generation;
-    account(s, task, g, scans_until_now(g, task));
+    account(s, task, g, generated_now(g, task));
     g.cancelled = true;
-    g.released = true;
     g.status = status;
     g.error_text = std::move(text);
+    record_row(s, task, g, Clock::now());
+    g.released = true;
     s.changed.notify_all();
 }
 

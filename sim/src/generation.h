@@ -1,8 +1,10 @@
-// Hardware-timed generations. Each runs on a thread of the simulator for
-// (scans / rate) * time scale seconds. When its time is up the thread
-// accounts for the samples (capture, then the outputs take the last scan),
-// traces `done(#N, status)`, calls the done callback, and only after the
-// callback returns releases the waiters. Stop, clear and reset end a
+// Hardware-timed generations. Each runs on a thread of the simulator: at
+// time scale s a scan takes s / rate seconds; at time scale 0 a generation
+// that regenerates is instant, and one that does not keeps pace with the
+// host's writes. When it ends by itself the thread accounts for the samples
+// (capture, then the outputs take the last scan), traces `done(#N, status)`,
+// writes its timeline row, calls the done callback, and only after the
+// callback returns releases the waiters. Stop, abort, clear and reset end a
 // generation early instead, without a done event.
 #ifndef DAQMXSIM_GENERATION_H
 #define DAQMXSIM_GENERATION_H
@@ -23,6 +25,16 @@ void start_generation(Sim &sim, const std::shared_ptr<Task> &task);
 // capture and the outputs, and its waiters return `status`. Does nothing
 // to a generation that has already ended by itself.
 void cancel_generation(Sim &sim, Task &task, std::int32_t status, std::string text);
+
+// Scans per channel generated so far.
+std::uint64_t generated_now(const Generation &g, const Task &task);
+
+// The moment `scans` scans have been generated, at a time scale above 0.
+Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans);
+
+// Hands the scans generated up to `scans` to the capture, before the host
+// overwrites their rows of the ring.
+void capture_generated(Sim &sim, const Task &task, Generation &g, std::uint64_t scans);
 
 }  // namespace daqmxsim
 

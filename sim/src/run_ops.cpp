@@ -4,6 +4,7 @@
 #include "sample_copy.h"
 #include "task_lifecycle.h"
 #include "trace_format.h"
+#include "write_support.h"
 
 #include <chrono>
 #include <limits>
@@ -17,18 +18,90 @@ constexpr double kForeverSeconds = 1e9;  // a longer timeout waits as -1 does
 
 bool valid_timeout(float64 timeout) { return timeout == DAQmx_Val_WaitInfinitely || timeout >= 0; }
 
-int32 refuse_values(const Task &task, const float64 *values, std::int64_t index, std::uint64_t scans, bool by_scan)
+// A task without a sample clock: the values go to the outputs at once, all
+// or nothing, and the outputs hold the last scan.
+int32 write_immediate(Sim &s, const std::shared_ptr<Task> &task, const WriteArray &array, bool auto_start,
+                      int32 *written)
+{
+    const bool running = task->state == RunState::Running;
+    if (!running && !auto_start)
+        return fail(-200846, task->name);
+    const std::uint64_t scans = array.scans;
+    const std::int64_t bad = find_out_of_range(array, 0, scans, task->channels);
+    if (bad >= 0)
+        return refuse_out_of_range(*task, array, bad);
+    // Started for this write only, the task needs the module as a start would.
+    if (!running && s.module_holder != 0)
+        return fail(-50103, task->name);
+    const std::size_t nch = task->channels.size();
+    if (scans > 0)
+        for (std::size_t c = 0; c < nch; ++c)
+            s.outputs[task->channels[c].output] =
+                array.values[array.by_scan ? (scans - 1) * nch + c : c * scans + scans - 1];
+    if (written)
+        *written = static_cast<int32>(scans);
+    return 0;
+}
+
+// Verify, commit and reserve check what a start would, short of starting.
+int32 check_startable(Sim &s, const Task &task, bool module_too)
+{
+    if (task.state != RunState::Idle)
+        return 0;  // a running task is past these states already
+    if (task.channels.empty())
+        return fail(-200478, task.name);
+    if (module_too && s.module_holder != 0 && s.module_holder != task.serial)
+        return fail(-50103, task.name);
+    return 0;
+}
+
+}  // namespace
+
+int32 refuse_out_of_range(const Task &task, const WriteArray &array, std::int64_t index)
 {
     const std::uint64_t at = static_cast<std::uint64_t>(index);
     const std::uint64_t nch = task.channels.size();
-    const Channel &c = task.channels[by_scan ? at % nch : at / scans];
+    const Channel &c = task.channels[array.by_scan ? at % nch : at / array.scans];
     return fail(-200561, task.name,
                 "Channel Name: " + chassis::channel_name(c.output) + "\nRequested Value: " +
-                    trace_double(values[at]) + "\nMaximum Value: " + trace_double(c.max) +
+                    trace_double(array.values[at]) + "\nMaximum Value: " + trace_double(c.max) +
                     "\nMinimum Value: " + trace_double(c.min));
 }
 
-int32 start(Sim &s, const std::shared_ptr<Task> &task)
+void reserve_scans(Sim &s, Task &task, std::uint64_t rows, std::uint64_t kept, std::uint64_t limit)
+{
+    const std::uint64_t nch = task.channels.size();
+    const std::uint64_t max_values = std::numeric_limits<std::size_t>::max() / sizeof(double);
+    if (rows > max_values / nch)
+        throw std::bad_alloc();
+    s.buffers.reserve(task.buffer, rows * nch, kept * nch, limit > max_values / nch ? max_values : limit * nch);
+}
+
+int32 write_before_start(Sim &s, const std::shared_ptr<Task> &task, const WriteArray &array, bool auto_start,
+                     int32 *written)
+{
+    if (task->state != RunState::Idle)
+        return refuse_while_running(*task);
+    const std::uint64_t size = task->buffer_scans();
+    if (size == 0)
+        return fail(-200802, task->name);
+    const std::uint64_t scans = array.scans;
+    if (scans > size - task->fill)
+        return fail(-200293, task->name,
+                    "Samples Requested: " + std::to_string(scans) +
+                        "\nSpace Available in Buffer: " + std::to_string(size - task->fill));
+    reserve_scans(s, *task, task->fill + scans, task->fill, size);
+    const std::int64_t bad =
+        copy_checked(task->buffer.data() + task->fill * task->channels.size(), array, 0, scans, task->channels);
+    if (bad >= 0)
+        return refuse_out_of_range(*task, array, bad);
+    task->fill += scans;
+    if (written)
+        *written = static_cast<int32>(scans);
+    return auto_start ? start_task(s, task) : 0;
+}
+
+int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
 {
     if (task->state != RunState::Idle)
         return refuse_while_running(*task);
@@ -46,65 +119,14 @@ int32 start(Sim &s, const std::shared_ptr<Task> &task)
     if (task->timed)
         start_generation(s, task);
     task->state = RunState::Running;
+    task->abort_status = 0;
+    task->abort_text.clear();
     s.module_holder = task->serial;
     return 0;
 }
 
-int32 write_buffered(Sim &s, const std::shared_ptr<Task> &task, std::uint64_t scans, bool auto_start,
-                     bool by_scan, const float64 *values, int32 *written)
-{
-    if (task->state != RunState::Idle)
-        return refuse_while_running(*task);
-    const std::uint64_t size = task->buffer_scans();
-    if (size == 0)
-        return fail(-200802, task->name);
-    if (scans > size - task->fill)
-        return fail(-200293, task->name,
-                    "Samples Requested: " + std::to_string(scans) +
-                        "\nSpace Available in Buffer: " + std::to_string(size - task->fill));
-    const std::uint64_t nch = task->channels.size();
-    const std::uint64_t max_values = std::numeric_limits<std::size_t>::max() / sizeof(double);
-    if (task->fill + scans > max_values / nch)
-        throw std::bad_alloc();
-    const std::uint64_t limit = size > max_values / nch ? max_values : size * nch;
-    s.buffers.reserve(task->buffer, (task->fill + scans) * nch, task->fill * nch, limit);
-    const std::int64_t bad =
-        copy_checked(task->buffer.data() + task->fill * nch, values, scans, task->channels, by_scan);
-    if (bad >= 0)
-        return refuse_values(*task, values, bad, scans, by_scan);
-    task->fill += scans;
-    if (written)
-        *written = static_cast<int32>(scans);
-    return auto_start ? start(s, task) : 0;
-}
-
-// A task without a sample clock: the values go to the outputs at once, all
-// or nothing, and the outputs hold the last scan.
-int32 write_immediate(Sim &s, const std::shared_ptr<Task> &task, std::uint64_t scans, bool auto_start,
-                      bool by_scan, const float64 *values, int32 *written)
-{
-    const bool running = task->state == RunState::Running;
-    if (!running && !auto_start)
-        return fail(-200846, task->name);
-    const std::int64_t bad = find_out_of_range(values, scans, task->channels, by_scan);
-    if (bad >= 0)
-        return refuse_values(*task, values, bad, scans, by_scan);
-    // Started for this write only, the task needs the module as a start would.
-    if (!running && s.module_holder != 0)
-        return fail(-50103, task->name);
-    if (scans > 0)
-        for (std::size_t c = 0; c < task->channels.size(); ++c)
-            s.outputs[task->channels[c].output] =
-                values[by_scan ? (scans - 1) * task->channels.size() + c : c * scans + scans - 1];
-    if (written)
-        *written = static_cast<int32>(scans);
-    return 0;
-}
-
-}  // namespace
-
-int32 op_write(Sim &s, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout, bool32 layout,
-               const float64 *values, int32 *written)
+int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout,
+               bool32 layout, const float64 *values, int32 *written)
 {
     // The driver reports what it wrote, so a refused write reports 0.
     if (written)
@@ -125,16 +147,19 @@ int32 op_write(Sim &s, TaskHandle handle, int32 samps_per_chan, bool32 auto_star
         return fail(-200478, task->name);
     if (auto_start && task->done_callback)
         return fail(-200985, task->name);
-    const auto scans = static_cast<std::uint64_t>(samps_per_chan);
-    const bool by_scan = layout == DAQmx_Val_GroupByScanNumber;
-    return task->timed ? write_buffered(s, task, scans, auto_start, by_scan, values, written)
-                       : write_immediate(s, task, scans, auto_start, by_scan, values, written);
+    const WriteArray array{values, static_cast<std::uint64_t>(samps_per_chan),
+                           layout == DAQmx_Val_GroupByScanNumber};
+    if (!task->timed)
+        return write_immediate(s, task, array, auto_start, written);
+    if (!task->regen)
+        return write_streaming(s, held, task, array, auto_start, timeout, written);
+    return write_before_start(s, task, array, auto_start, written);
 }
 
 int32 op_start(Sim &s, TaskHandle handle)
 {
     const auto task = s.tasks.find(handle);
-    return task ? start(s, task) : invalid_task();
+    return task ? start_task(s, task) : invalid_task();
 }
 
 int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
@@ -144,6 +169,10 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
         return invalid_task();
     if (!valid_timeout(timeout))
         return fail(-200453, task->name);
+    if (task->abort_status != 0) {
+        set_thread_error(task->abort_text);
+        return task->abort_status;
+    }
     // A task that never ran, or was stopped, is done as far as waiting goes.
     const std::shared_ptr<Generation> g = task->generation;
     if (!task->timed || !g || task->state == RunState::Idle)
@@ -171,6 +200,32 @@ int32 op_stop(Sim &s, TaskHandle handle)
         return invalid_task();
     halt_task(s, *task);
     return 0;
+}
+
+int32 op_task_control(Sim &s, TaskHandle handle, int32 action)
+{
+    const auto task = s.tasks.find(handle);
+    if (!task)
+        return invalid_task();
+    switch (action) {
+    case DAQmx_Val_Task_Start:
+        return start_task(s, task);
+    case DAQmx_Val_Task_Stop:
+    case DAQmx_Val_Task_Abort:
+        // The simulator has nothing to finish gracefully: both go to idle.
+        halt_task(s, *task);
+        return 0;
+    case DAQmx_Val_Task_Verify:
+        return check_startable(s, *task, false);
+    case DAQmx_Val_Task_Commit:
+    case DAQmx_Val_Task_Reserve:
+        // The module is taken only by a start; these check it is free.
+        return check_startable(s, *task, true);
+    case DAQmx_Val_Task_Unreserve:
+        return task->state == RunState::Idle ? 0 : refuse_while_running(*task);
+    default:
+        return fail(-200077, task->name, "Parameter: action\nRequested Value: " + std::to_string(action));
+    }
 }
 
 }  // namespace daqmxsim

@@ -11,17 +11,24 @@
 
 namespace daqmxsim {
 
-// Index in `values` of the first value outside its channel's range, or -1.
-// `by_scan`: the values are interleaved (scan after scan); otherwise all
-// of channel 0 come first, then channel 1, and so on.
-std::int64_t find_out_of_range(const double *values, std::uint64_t scans, const std::vector<Channel> &channels,
-                               bool by_scan);
+// The caller's array of a write: `scans` scans, interleaved (`by_scan`,
+// scan after scan) or all of channel 0 first, then channel 1, and so on.
+struct WriteArray {
+    const double *values;
+    std::uint64_t scans;
+    bool by_scan;
+};
 
-// Copies `scans` scans to `dst`, interleaved, and returns what
+// Index in `array.values` of the first value of scans first..first+count-1
+// outside its channel's range, or -1.
+std::int64_t find_out_of_range(const WriteArray &array, std::uint64_t first, std::uint64_t count,
+                               const std::vector<Channel> &channels);
+
+// Copies scans first..first+count-1 to `dst`, interleaved, and returns what
 // find_out_of_range would. `dst` is written either way; the caller counts
 // the scans as written only when all values are in range.
-std::int64_t copy_checked(double *dst, const double *values, std::uint64_t scans,
-                          const std::vector<Channel> &channels, bool by_scan);
+std::int64_t copy_checked(double *dst, const WriteArray &array, std::uint64_t first, std::uint64_t count,
+                          const std::vector<Channel> &channels);
 
 }  // namespace daqmxsim
 

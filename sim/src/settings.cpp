@@ -122,6 +122,10 @@ void read_environment(Sim &sim)
     const std::string capture = environment_value("DAQMXSIM_CAPTURE");
     if (!capture.empty() && !sim.capture.start(capture, why))
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
+    const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
+    if (!timeline.empty() && !sim.timeline.open(timeline))
+        sim.settings.set_problem(Setting::Timeline,
+                                 unusable("DAQMXSIM_TIMELINE", timeline, "the file cannot be opened for writing"));
 }
 
 }  // namespace daqmxsim

@@ -13,7 +13,7 @@ struct Sim;
 
 // In the order their problems are reported: a variable that is no setting
 // (most likely a misspelt one) first.
-enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Count };
+enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Timeline, Count };
 
 // The environment variables the simulator reads. Any other that starts
 // with "DAQMXSIM_" is a setting that cannot be used.

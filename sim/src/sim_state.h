@@ -11,6 +11,7 @@
 #include "sample_buffer.h"
 #include "settings.h"
 #include "task_registry.h"
+#include "timeline.h"
 #include "trace_writer.h"
 #include "wav_capture.h"
 
@@ -30,7 +31,10 @@ struct Sim {
     Settings settings;
     TraceWriter trace;
     WavCapture capture;
+    Timeline timeline;
     Faults faults;
+    // The simulator's clock starts at its first call of any kind.
+    const Clock::time_point epoch = Clock::now();
 
     TaskRegistry tasks;
     BufferPool buffers;
@@ -46,6 +50,7 @@ struct Sim {
     // used: every later driver call fails, quoting it.
     void write_trace(const std::string &line);
     void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    double seconds_at(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch).count(); }
 };
 
 Sim &sim();

@@ -28,15 +28,29 @@ struct Generation {
     double rate = 0;
     bool continuous = false;
     std::uint64_t scans = 0;          // planned length of a finite generation
+    // Regeneration allowed: the buffer's `fill` scans repeat as needed.
+    // Not allowed: the buffer is a ring of `ring` scans that the host keeps
+    // filling; scan k sits in row k % ring, and a scan is generated once.
+    bool regen = true;
+    std::uint64_t ring = 0;
     Clock::time_point start;
     double scale = 1;                 // the time scale it started with
-    // Set by a done#N rule: a negative status ends the generation early.
+    // Set by a done#N rule: a negative status ends the generation after
+    // `stop_at` scans; a warning only changes its status at the end.
     std::int32_t injected = 0;
     std::string injected_text;
+    std::uint64_t stop_at = UINT64_MAX;
 
     bool ended = false;      // its samples are accounted for (capture, outputs)
-    bool cancelled = false;  // ended by stop, clear or reset: no done event
+    bool cancelled = false;  // ended by stop, abort, clear or reset: no done event
     bool released = false;   // waiters may return
+    std::uint64_t generated = 0;  // scans per channel, once ended
+    std::uint64_t captured = 0;   // scans already handed to the capture
+    // The last scan generated when a write reused its row of the ring, and
+    // how many scans were generated then: what the outputs hold if the
+    // generation ends before the next scan.
+    std::vector<double> held_row;
+    std::uint64_t held_after = 0;
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
     std::thread::id callback_thread;  // while the done callback runs
@@ -60,6 +74,8 @@ struct Task {
     bool buffer_configured = false;
     std::uint64_t buffer_size = 0;  // per channel, when configured
 
+    bool regen = true;         // DAQmx_Val_AllowRegen, the driver's default
+
     SampleBuffer buffer;       // scans of one value per channel
     std::uint64_t fill = 0;    // scans written since the last stop
 
@@ -69,6 +85,10 @@ struct Task {
     RunState state = RunState::Idle;
     std::shared_ptr<Generation> generation;  // the latest
     bool cleared = false;
+    // A device reset's abort, kept until the next start, stop or abort, so
+    // that a wait begun after the reset still learns of it.
+    std::int32_t abort_status = 0;
+    std::string abort_text;
 
     TaskHandle handle() const { return handle_of(serial); }
     std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }

@@ -7,7 +7,9 @@ namespace daqmxsim {
 void halt_task(Sim &s, Task &task, std::int32_t status, std::string text)
 {
     if (task.state == RunState::Running && task.timed)
-        cancel_generation(s, task, status, std::move(text));
+        cancel_generation(s, task, status, text);
+    task.abort_status = status;
+    task.abort_text = std::move(text);
     task.state = RunState::Idle;
     task.fill = 0;
     if (s.module_holder == task.serial)

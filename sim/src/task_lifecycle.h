@@ -12,6 +12,7 @@ namespace daqmxsim {
 
 // Back to idle: a generation under way is cancelled (its waiters get
 // `status`), the buffer's fill goes back to the start, the module is freed.
+// A non-zero `status` is kept on the task for waits that begin later.
 void halt_task(Sim &sim, Task &task, std::int32_t status = 0, std::string text = {});
 
 // Halts the task and forgets it: its handle is invalid from now on, and its

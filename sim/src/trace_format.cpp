@@ -102,6 +102,11 @@ TraceLine &TraceLine::text_buffer(const char *buffer, std::size_t size)
     return *this;
 }
 
+TraceLine &TraceLine::stored_text(const char *buffer, std::size_t size)
+{
+    return buffer && size == 0 ? text("") : text_buffer(buffer, size);
+}
+
 TraceLine &TraceLine::handle(TaskHandle value)
 {
     next();
@@ -145,6 +150,20 @@ TraceLine &TraceLine::function(bool present)
 }
 
 TraceLine &TraceLine::out_integer(const int32 *value)
+{
+    next();
+    line_ += value ? std::to_string(*value) : std::string("NULL");
+    return *this;
+}
+
+TraceLine &TraceLine::out_unsigned(const uInt32 *value)
+{
+    next();
+    line_ += value ? std::to_string(*value) : std::string("NULL");
+    return *this;
+}
+
+TraceLine &TraceLine::out_unsigned(const uInt64 *value)
 {
     next();
     line_ += value ? std::to_string(*value) : std::string("NULL");

@@ -25,6 +25,9 @@ public:
     TraceLine &text(const char *value);
     // A character buffer of `size` bytes that need not be terminated.
     TraceLine &text_buffer(const char *buffer, std::size_t size);
+    // A text the call stored in a buffer of `size` bytes: "" when the size
+    // was 0, so nothing was stored.
+    TraceLine &stored_text(const char *buffer, std::size_t size);
     TraceLine &handle(TaskHandle value);
     TraceLine &number(double value);
     TraceLine &integer(long long value);
@@ -32,6 +35,8 @@ public:
     TraceLine &pointer(const void *value);  // NULL or 0x...
     TraceLine &function(bool present);      // fn or NULL
     TraceLine &out_integer(const int32 *value);
+    TraceLine &out_unsigned(const uInt32 *value);
+    TraceLine &out_unsigned(const uInt64 *value);
     TraceLine &out_handle(const TaskHandle *value);
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.

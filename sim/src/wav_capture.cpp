@@ -124,7 +124,7 @@ bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
         for (std::uint64_t i = 0; i < n; ++i) {
             double *frame = chunk + i * kChannels;
             std::memcpy(frame, source.levels, kFrameBytes);
-            const double *row = source.buffer + ((scan + i) % source.rows) * nch;
+            const double *row = source.buffer + ((source.first + scan + i) % source.rows) * nch;
             for (std::size_t c = 0; c < nch; ++c)
                 std::memcpy(frame + source.outputs[c], row + c, sizeof(double));
         }

@@ -17,11 +17,12 @@
 
 namespace daqmxsim {
 
-// The scans of a generation: scan i is row i % rows of `buffer`, which holds
-// one value per task channel; outputs outside the task hold `levels`.
+// Scans of a generation: scan i is row (first + i) % rows of `buffer`, which
+// holds one value per task channel; outputs outside the task hold `levels`.
 struct CaptureSource {
     const double *buffer;
     std::uint64_t rows;
+    std::uint64_t first;
     const int *outputs;     // the output of each task channel
     std::size_t channels;   // ... of which there are this many
     const double *levels;   // the four outputs' levels before the generation

@@ -168,8 +168,9 @@ TEST_F(Playback, AbortStopsAtOnceAndWaitThenSaysSo)
         if (at == AbortAt::MidSignal)
             while (progress(outputs) < 400)
                 std::this_thread::sleep_for(5ms);
-        if (at == AbortAt::AfterTheEnd)
+        if (at == AbortAt::AfterTheEnd) {
             EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0);
+        }
         const auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text;
         EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s) << "no wait for the end";

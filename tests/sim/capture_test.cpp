@@ -165,6 +165,44 @@ TEST_F(CaptureTest, AFailedGenerationLeavesWhatItGenerated)
     EXPECT_EQ(wav.data, frameBytes(std::vector<double>(block.begin(), block.begin() + 20)));
 }
 
+// A streamed generation passes through a ring several times its size; the
+// capture still holds each scan once, in order, as one generation.
+TEST_F(CaptureTest, AStreamedGenerationIsCapturedWholeAndInOrder)
+{
+    const std::string path = tempPath("stream.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    const std::vector<double> signal = ramp(1000);
+    for (double scale : {0.0, 0.05}) {
+        SCOPED_TRACE(scale);
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+        ASSERT_EQ(daqmxsim_set_time_scale(scale), 0);
+        TaskHandle task = makeStreamTask(1000, 128, 1000);
+        ASSERT_EQ(DAQmxWriteAnalogF64(task, 100, 0, -1, 1, signal.data(), nullptr, nullptr), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        // Odd block sizes, so that writes wrap around the ring mid-block;
+        // one block by channel, as the driver also takes it.
+        std::size_t at = 100;
+        for (std::size_t count : {37, 250, 13, 300, 300}) {
+            std::vector<double> block(signal.begin() + 4 * at, signal.begin() + 4 * (at + count));
+            int32 layout = DAQmx_Val_GroupByScanNumber;
+            if (count == 13) {
+                for (std::size_t i = 0; i < block.size(); ++i)
+                    block[(i % 4) * count + i / 4] = signal[4 * at + i];
+                layout = DAQmx_Val_GroupByChannel;
+            }
+            ASSERT_EQ(DAQmxWriteAnalogF64(task, static_cast<int32>(count), 0, 10.0, layout, block.data(), nullptr,
+                                          nullptr),
+                      0);
+            at += count;
+        }
+        ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        const Wav wav = readWav(path);
+        expectHeader(wav, 1000, 1000);
+        EXPECT_EQ(wav.data, frameBytes(signal));
+    }
+}
+
 TEST_F(CaptureTest, UnwritablePathIsRefused)
 {
     EXPECT_EQ(daqmxsim_set_capture((tempPath("no-such-dir") + "/capture.wav").c_str()), -1);

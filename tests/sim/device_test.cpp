@@ -65,6 +65,12 @@ TEST_F(DeviceTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
     EXPECT_EQ(outputs(), (std::vector<double>{0, 0, 0, 0}));
     // The tasks are still there and idle; the module is free again.
     EXPECT_EQ(daqmxsim_live_tasks(), 2);
+    // A wait begun after the reset learns of the abort too, until a stop,
+    // abort or start puts the task back in order.
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -88709);
+    EXPECT_EQ(errorText(), taskError("The task was aborted because its device was reset.", "task1", -88709));
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0), -88709);
+    EXPECT_EQ(DAQmxStopTask(task), 0);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     EXPECT_EQ(DAQmxWriteAnalogF64(levels_task, 1, 1, 10, 1, levels, nullptr, nullptr), 0);
     EXPECT_EQ(DAQmxClearTask(task), 0);

@@ -33,6 +33,8 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
     setVariable("DAQMXSIM_TRACE", trace);
     setVariable("DAQMXSIM_FAIL", "DAQmxSelfTestDevice#2");
     setVariable("DAQMXSIM_CAPTURE", capture);
+    const std::string no_timeline = tempFile("no-such-dir") + "/timeline.csv";
+    setVariable("DAQMXSIM_TIMELINE", no_timeline);
 
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_TIME_SCALE=\"fast\" cannot be used: the time scale is a number "
@@ -44,7 +46,12 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: the fault rule \"DAQmxSelfTestDevice#2\" from DAQMXSIM_FAIL cannot be "
                            "parsed: no '=STATUS'.\n\nStatus Code: -209800");
-    ASSERT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice#5=-200020"), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice#6=-200020"), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_TIMELINE=\"" + no_timeline +
+                               "\" cannot be used: the file cannot be opened for writing.\n\nStatus Code: -209800");
+    const std::string timeline = tempFile("environment_timeline.csv");
+    ASSERT_EQ(daqmxsim_set_timeline(timeline.c_str()), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -200020);
 
@@ -63,6 +70,8 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
 
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
+    daqmxsim_set_timeline(nullptr);
+    std::remove(timeline.c_str());
     std::remove(trace.c_str());
     std::remove(capture.c_str());
 }

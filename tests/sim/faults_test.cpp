@@ -73,19 +73,6 @@ TEST_F(FaultsTest, AWarningRuleLetsTheCallWorkAndReturnsTheWarning)
     EXPECT_EQ(DAQmxStopTask(handleOf(9)), -200088);
 }
 
-struct DoneSeen {
-    std::mutex mutex;
-    std::vector<int32> statuses;
-};
-
-int32 DAQMX_CALLBACK recordStatus(TaskHandle, int32 status, void *data)
-{
-    auto *seen = static_cast<DoneSeen *>(data);
-    std::lock_guard<std::mutex> hold(seen->mutex);
-    seen->statuses.push_back(status);
-    return 0;
-}
-
 struct DoneCase {
     const char *rule;
     int32 status;      // what the second generation ends with
@@ -110,6 +97,8 @@ TEST_F(FaultsTest, DoneRulesEndTheirGenerationWithTheStatus)
          4},
         {"done#2=-12345", -12345, "Simulated failure injected by rule done#2=-12345.", 4},
         {"done#2=200010", 200010, "Simulated warning injected by rule done#2=200010.", 9},
+        // @SAMPLES: after that many scans, here 3 of 10.
+        {"done#2@3=-200018", -200018, "DAC conversion attempted before data to be converted was available.", 2},
     };
     const std::vector<double> block = ramp(10);
     for (const DoneCase &c : cases) {
@@ -118,7 +107,7 @@ TEST_F(FaultsTest, DoneRulesEndTheirGenerationWithTheStatus)
         ASSERT_EQ(daqmxsim_set_fail(c.rule), 0);
         DoneSeen seen;
         TaskHandle task = makeTimedTask(10, 10);
-        ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, recordStatus, &seen), 0);
+        ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, recordDone, &seen), 0);
         std::vector<int32> waited;
         for (int run = 0; run < 2; ++run) {
             ASSERT_EQ(write(task, block), 0);
@@ -144,6 +133,8 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
         "DAQmxStartTask#1-=-1",     "DAQmxStartTask#x=-1",     "DAQmxStartTask=99999999999",
         "DAQmxStarTask=-1",         "daqmxstarttask=-1",       "done#18446744073709551616=-1",
         "DAQmxStartTask=--1",       "DAQmxStartTask=+-1",      "=5",
+        "DAQmxStartTask@5=-1",      "done#1@x=-1",             "done#1@3=+5",
+        "done@-1=-200290",          "done#1@=-1",
     };
     for (const char *rule : bad) {
         SCOPED_TRACE(rule);
@@ -164,7 +155,7 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
     // Rules that parse, or none, put things right again.
     EXPECT_EQ(daqmxsim_set_fail(""), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
-    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018"), 0);
+    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018, DAQmxTaskControl#2=-1, done#3@7=-200290"), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     EXPECT_EQ(daqmxsim_set_fail("nonsense"), -1);
     ASSERT_EQ(daqmxsim_reset(), 0);

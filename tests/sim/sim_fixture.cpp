@@ -70,10 +70,19 @@ TaskHandle SimTest::makeTimedTask(std::uint64_t scans, double rate, const char *
     return task;
 }
 
-int32 SimTest::write(TaskHandle task, const std::vector<double> &values, int32 *written)
+TaskHandle SimTest::makeStreamTask(std::uint64_t total, std::uint32_t buffer, double rate, const char *name)
 {
-    return DAQmxWriteAnalogF64(task, static_cast<int32>(values.size() / 4), 0, DAQmx_Val_WaitInfinitely,
-                               DAQmx_Val_GroupByScanNumber, values.data(), written, nullptr);
+    TaskHandle task = makeTask(name);
+    EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, total), 0);
+    EXPECT_EQ(DAQmxCfgOutputBuffer(task, buffer), 0);
+    EXPECT_EQ(DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen), 0);
+    return task;
+}
+
+int32 SimTest::write(TaskHandle task, const std::vector<double> &values, int32 *written, double timeout)
+{
+    return DAQmxWriteAnalogF64(task, static_cast<int32>(values.size() / 4), 0, timeout, DAQmx_Val_GroupByScanNumber,
+                               values.data(), written, nullptr);
 }
 
 std::vector<double> ramp(std::uint64_t scans)
@@ -82,4 +91,18 @@ std::vector<double> ramp(std::uint64_t scans)
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = 1e-4 * static_cast<double>(i);
     return values;
+}
+
+std::vector<int32> DoneSeen::get()
+{
+    std::lock_guard<std::mutex> hold(mutex);
+    return statuses;
+}
+
+int32 DAQMX_CALLBACK recordDone(TaskHandle, int32 status, void *data)
+{
+    auto *seen = static_cast<DoneSeen *>(data);
+    std::lock_guard<std::mutex> hold(seen->mutex);
+    seen->statuses.push_back(status);
+    return 0;
 }

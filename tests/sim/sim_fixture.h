@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,26 @@ protected:
     // ... with a finite sample clock of `scans` per channel at `rate`, and
     // an output buffer of one block.
     TaskHandle makeTimedTask(std::uint64_t scans, double rate, const char *name = "task1");
+    // ... that does not regenerate: the host streams `total` scans through
+    // a buffer of `buffer` scans.
+    TaskHandle makeStreamTask(std::uint64_t total, std::uint32_t buffer, double rate, const char *name = "task1");
     // Writes interleaved scans without auto-start; returns the status.
-    int32 write(TaskHandle task, const std::vector<double> &values, int32 *written = nullptr);
+    int32 write(TaskHandle task, const std::vector<double> &values, int32 *written = nullptr,
+                double timeout = DAQmx_Val_WaitInfinitely);
 
 private:
     std::vector<std::string> files_;
     std::string trace_;
 };
+
+// The statuses a done callback got, in order, filled on the simulator's
+// thread; register recordDone with its address.
+struct DoneSeen {
+    std::mutex mutex;
+    std::vector<int32> statuses;
+    std::vector<int32> get();
+};
+int32 DAQMX_CALLBACK recordDone(TaskHandle task, int32 status, void *seen);
 
 // `scans` scans of the four outputs, value 1e-4 * (4 * scan + channel):
 // within +-1 V up to 2500 scans.

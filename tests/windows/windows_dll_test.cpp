@@ -171,6 +171,18 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcall)
     calls["DAQmxWaitUntilTaskDone"].p(nullptr).f64(0.0);
     calls["DAQmxStopTask"].p(nullptr);
     calls["DAQmxGetExtendedErrorInfo"].p(text).u(sizeof text);
+    uInt32 value = 0;
+    uInt64 total = 0;
+    calls["DAQmxSetWriteRegenMode"].p(nullptr).u(DAQmx_Val_DoNotAllowRegen);
+    calls["DAQmxGetWriteSpaceAvail"].p(nullptr).p(&value);
+    calls["DAQmxGetWriteTotalSampPerChanGenerated"].p(nullptr).p(&total);
+    calls["DAQmxIsTaskDone"].p(nullptr).p(&value);
+    calls["DAQmxTaskControl"].p(nullptr).u(DAQmx_Val_Task_Abort);
+    calls["DAQmxGetErrorString"].u(static_cast<std::uint32_t>(-200088)).p(text).u(sizeof text);
+    calls["DAQmxGetSysNIDAQMajorVersion"].p(&value);
+    calls["DAQmxGetSysNIDAQMinorVersion"].p(&value);
+    calls["DAQmxGetDevProductType"].p("NoSuchDevice").p(text).u(sizeof text);
+    calls["DAQmxGetDevIsSimulated"].p("NoSuchDevice").p(&value);
 
     const auto probe = [&](const char *name, unsigned declared) {
         SCOPED_TRACE(name);
@@ -185,6 +197,7 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcall)
     if (std::string(#name) != "DAQmxClearTask")                               \
         probe(#name, StackBytes<decltype(::name)>::value);
     AOQUAD_DAQMX_FUNCTIONS(AOQUAD_PROBE)
+    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_PROBE)
 #undef AOQUAD_PROBE
     EXPECT_NE(task, nullptr) << "DAQmxCreateTask read its arguments wrongly";
     calls["DAQmxClearTask"].p(task);

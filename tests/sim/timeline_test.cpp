@@ -1,0 +1,159 @@
+// The timeline: one row per sample-clock generation when it ends, however
+// it ends, written before its waiters return.
+#include "sim_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct Row {
+    unsigned long long task = 0;
+    double start = 0, end = 0;
+    unsigned long long scans = 0;
+    long status = 0;
+};
+
+const char *const kHeader = "task,start,end,scans,status";
+
+std::vector<Row> rowsOf(const std::string &path)
+{
+    const std::vector<std::string> lines = splitLines(readFile(path));
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty())
+        return {};
+    EXPECT_EQ(lines.front(), kHeader);
+    std::vector<Row> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        Row row;
+        char tail = 0;
+        const int n = std::sscanf(lines[i].c_str(), "%llu,%lf,%lf,%llu,%ld%c", &row.task, &row.start, &row.end,
+                                  &row.scans, &row.status, &tail);
+        EXPECT_EQ(n, 5) << lines[i];
+        // Six decimals of seconds, as printed with %.6f.
+        EXPECT_EQ(lines[i].find('.', lines[i].find(',') + 1) + 7, lines[i].find(',', lines[i].find(',') + 1))
+            << lines[i];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class TimelineTest : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        path_ = tempPath("timeline.csv");
+        ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        daqmxsim_set_timeline(nullptr);
+        SimTest::TearDown();
+    }
+    std::vector<Row> rows() const { return rowsOf(path_); }
+
+    std::string path_;
+};
+
+TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
+{
+    EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
+    // Completed: 10 scans at 100 Hz, time scale 0.2: 20 ms.
+    ASSERT_EQ(daqmxsim_set_time_scale(0.2), 0);
+    TaskHandle task = makeTimedTask(10, 100);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].task, 1u);
+    EXPECT_EQ(seen[0].scans, 10u);
+    EXPECT_EQ(seen[0].status, 0);
+    EXPECT_GE(seen[0].start, 0.0);
+    EXPECT_NEAR(seen[0].end - seen[0].start, 0.02, 2e-6);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    EXPECT_EQ(rows().size(), 1u);  // a stop after the end adds nothing
+
+    // Stopped early, failed by a rule, aborted by a reset, run dry.
+    ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_fail("done#3=-200018"), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), -200018);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxResetDevice(CHASSIS), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
+    TaskHandle stream = makeStreamTask(100, 20, 1000, "stream");
+    ASSERT_EQ(write(stream, ramp(20)), 0);
+    ASSERT_EQ(DAQmxStartTask(stream), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(stream, -1), -200290);
+    seen = rows();
+    ASSERT_EQ(seen.size(), 5u);
+    const std::vector<std::pair<unsigned long long, long>> expected = {
+        {1, 0}, {1, 0}, {1, -200018}, {1, -88709}, {2, -200290}};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].task, expected[i].first);
+        EXPECT_EQ(seen[i].status, expected[i].second);
+        EXPECT_LE(seen[i].start, seen[i].end);
+        if (i > 0) {
+            EXPECT_GE(seen[i].start, seen[i - 1].end);
+        }
+    }
+    EXPECT_EQ(seen[1].scans, 0u);  // 1000 s per scan: none was out yet
+    EXPECT_EQ(seen[2].scans, 5u);
+    EXPECT_EQ(seen[4].scans, 20u);
+    EXPECT_NEAR(seen[4].end - seen[4].start, 0.01, 2e-6);  // 20 scans at 1 kHz, time scale 0.5
+}
+
+// A block playback leaves dead time between its generations; a streamed
+// one is a single generation.
+TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(0.1), 0);
+    TaskHandle blocks = makeTimedTask(100, 1000, "blocks");
+    for (int block = 0; block < 3; ++block) {
+        ASSERT_EQ(write(blocks, ramp(100)), 0);
+        ASSERT_EQ(DAQmxStartTask(blocks), 0);
+        ASSERT_EQ(DAQmxWaitUntilTaskDone(blocks, -1), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(DAQmxStopTask(blocks), 0);
+    }
+    ASSERT_EQ(DAQmxClearTask(blocks), 0);
+    TaskHandle stream = makeStreamTask(300, 100, 1000, "stream");
+    ASSERT_EQ(write(stream, ramp(100)), 0);
+    ASSERT_EQ(DAQmxStartTask(stream), 0);
+    ASSERT_EQ(write(stream, ramp(200)), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(stream, -1), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GE(seen[i].start - seen[i - 1].end, 0.004);
+    EXPECT_EQ(seen[3].task, 2u);
+    EXPECT_EQ(seen[3].scans, 300u);
+    EXPECT_NEAR(seen[3].end - seen[3].start, 0.03, 2e-6);
+}
+
+TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
+{
+    TaskHandle task = makeTimedTask(10, 100);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(daqmxsim_set_timeline((tempPath("no-such-dir") + "/timeline.csv").c_str()), -1);
+    ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
+    EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+}  // namespace
