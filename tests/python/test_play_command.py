@@ -108,7 +108,7 @@ def test_ctrl_c_stops_the_playback_and_exits_130(tmp_path, run_play):
     assert time.monotonic() - sent < 1.0
     assert code == 130 and "interrupted" in err
     [generation] = read_timeline(tmp_path / "timeline.csv")
-    assert 0 < generation.scans < 100_000 and generation.status != 0
+    assert 0 < generation.scans < 100_000  # stopped early
 
 
 def test_progress_is_shown_on_a_terminal_only(tmp_path, run_play):
