@@ -120,6 +120,8 @@ def _title(wav: Wav, generations, gaps) -> str:
              f"({seconds:.6g} s)")
     if generations:
         title += f", {len(generations)} generation{'s' if len(generations) != 1 else ''}"
+        if len(generations) == 1:
+            title += ", no dead time"
         if gaps:
             dead = [length for _, length in gaps]
             title += (f", dead time {sum(dead) * 1e3:.3g} ms in all "
