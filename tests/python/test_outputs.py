@@ -125,6 +125,12 @@ def test_a_driver_warning_is_issued_and_the_signal_still_plays(sim):
     assert np.array_equal(read_wav(sim.capture).samples, BASE[:, :N].T)
 
 
+def test_progress_shows_a_bar_of_scans(sim, capsys):
+    with aoquad.Outputs() as outputs:
+        outputs.play(BASE[:, :N], rate=1000, progress=True)
+    assert f"{N}/{N}" in capsys.readouterr().err
+
+
 def test_start_returns_a_playback_that_can_be_polled_and_aborted(sim):
     sim.daqmxsim_set_time_scale(1.0)
     with aoquad.Outputs() as outputs:
@@ -195,10 +201,12 @@ def test_ctrl_c_right_after_the_start_still_aborts(sim, monkeypatch):
 
 def test_two_outputs_one_after_the_other(sim):
     first = aoquad.Outputs()
-    first.set([1.0, 2.0, 3.0, 4.0])
     first.play(BASE[:, :N], rate=1000)
-    del first  # closed when collected
+    first.set([1.0, 2.0, 3.0, 4.0])
+    assert sim.daqmxsim_live_tasks() == 1  # the levels' task stays between sets
+    del first
     gc.collect()
+    assert sim.daqmxsim_live_tasks() == 0  # closed when collected
     with aoquad.Outputs(volts=(-5, 5)) as second:
         second.play(BASE[:, N:], rate=1000)
     samples = read_wav(sim.capture).samples
