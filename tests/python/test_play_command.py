@@ -69,6 +69,16 @@ def test_a_sound_file_plays_and_the_capture_holds_it(tmp_path, run_play, channel
     assert (generation.scans, generation.status) == (1234, 0)
 
 
+@pytest.mark.parametrize("extension", ["flac", "aiff"])
+def test_other_sound_formats_play_as_their_wav_does(tmp_path, run_play, extension):
+    expected = sound(tmp_path / "in.wav", 800, 4, np.int16)
+    converted = tmp_path / f"in.{extension}"
+    subprocess.run(["sox", tmp_path / "in.wav", converted], check=True)
+    code, out, err = finish(run_play(converted))
+    assert (code, err) == (0, "")
+    assert np.array_equal(read_wav(tmp_path / "capture.wav").samples, expected)
+
+
 def test_failures_say_why_on_one_line(tmp_path, run_play):
     write_wav(tmp_path / "five.wav", np.zeros((10, 5)), 1000)
     write_wav(tmp_path / "loud.wav", np.full((10, 4), 2.0), 1000)
