@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         const double beyond = peakMiB() - arrays;
         const double goal = 2.0 * block * 32 / (1 << 20) + 16;
         std::printf("host interface: status %d, peak beyond the arrays %.1f MiB (goal <= %.1f MiB) %s\n",
-                    status, beyond, goal, text);
+                    static_cast<int>(status), beyond, goal, text);
         failed |= status != 0 || beyond > goal;
     }
     if (blockPlayer) {
@@ -101,7 +101,7 @@ int main(int argc, char **argv)
                                              block);
         std::fflush(stdout);
         std::printf("\nblock player: result %d, peak beyond the arrays %.1f MiB (before it %.1f)\n",
-                    result, peakMiB() - arrays, before - arrays);
+                    static_cast<int>(result), peakMiB() - arrays, before - arrays);
         failed |= std::strcmp(mode, "block") == 0 && result != 0;
     }
     return failed ? 1 : 0;

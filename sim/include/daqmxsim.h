@@ -64,8 +64,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
 
 /* Starts a new timeline (the file is truncated and gets its header line):
  * one CSV row "task,start,end,scans,status" per sample-clock generation
- * when it ends, flushed before its waiters return; NULL or "" turns it
- * off. -1 (and the old setting kept) when the file cannot be opened. */
+ * when it ends, written before its waiters return; NULL or "" turns it
+ * off. -1 (and the old setting kept) when the file cannot be opened or
+ * written. A row that later cannot be written makes every driver call
+ * fail, quoting the file, until the timeline is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path);
 
 /* The voltage each of the four outputs holds now, output 0 first. */

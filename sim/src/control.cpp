@@ -88,7 +88,8 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
 {
     return control_call([path](Sim &s) {
-        if (!s.timeline.open(or_empty(path)))
+        std::string why;
+        if (!s.timeline.open(or_empty(path), why))
             return -1;
         s.settings.clear_problem(Setting::Timeline);
         return 0;

@@ -70,17 +70,11 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
         s.outputs[task.channels[c].output] = last[c];
 }
 
-// The task's #N in the trace.
-std::uint64_t trace_number(const Sim &s, const Task &task)
-{
-    const TraceNumbering numbering = s.tasks.numbering();
-    return task.serial > numbering.before ? task.serial - numbering.before : task.serial;
-}
-
 void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point end)
 {
     if (s.timeline.enabled())
-        s.timeline.row(trace_number(s, task), s.seconds_at(g.start), s.seconds_at(end), g.generated, g.status);
+        s.write_timeline(task.serial - s.tasks.numbering().before, s.seconds_at(g.start),
+                         s.seconds_at(end), g.generated, g.status);
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g)
@@ -185,7 +179,7 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
         for (std::size_t c = 0; c < nch; ++c)
             outputs[c] = task.channels[c].output;
         s.write_capture(g.rate, scans - g.captured,
-                        {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
+                         {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
     }
     g.captured = scans;
 }

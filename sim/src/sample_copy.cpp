@@ -1,5 +1,9 @@
 #include "sample_copy.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace daqmxsim {
 namespace {
 
@@ -17,6 +21,41 @@ bool same_ranges(const std::vector<Channel> &channels)
 std::uint64_t index_of(const WriteArray &array, std::uint64_t scan, std::uint64_t c, std::uint64_t nch)
 {
     return array.by_scan ? scan * nch + c : c * array.scans + scan;
+}
+
+// Copies n values and tells whether all of them lie in [lo, hi] (NaN does
+// not). Two values at a time where SSE2 is there: the compiler does not
+// vectorise the NaN-aware checks by itself, and a scalar loop is slower
+// than the memory it reads.
+bool copy_in_range(double *dst, const double *src, std::uint64_t n, double lo, double hi)
+{
+    std::uint64_t i = 0;
+    bool inside = true;
+#if defined(__SSE2__)
+    const __m128d low = _mm_set1_pd(lo);
+    const __m128d high = _mm_set1_pd(hi);
+    __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; i + 8 <= n; i += 8) {
+        const __m128d a = _mm_loadu_pd(src + i), b = _mm_loadu_pd(src + i + 2);
+        const __m128d c = _mm_loadu_pd(src + i + 4), d = _mm_loadu_pd(src + i + 6);
+        _mm_storeu_pd(dst + i, a);
+        _mm_storeu_pd(dst + i + 2, b);
+        _mm_storeu_pd(dst + i + 4, c);
+        _mm_storeu_pd(dst + i + 6, d);
+        const __m128d ab = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(a, low), _mm_cmple_pd(a, high)),
+                                      _mm_and_pd(_mm_cmpge_pd(b, low), _mm_cmple_pd(b, high)));
+        const __m128d cd = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(c, low), _mm_cmple_pd(c, high)),
+                                      _mm_and_pd(_mm_cmpge_pd(d, low), _mm_cmple_pd(d, high)));
+        all = _mm_and_pd(all, _mm_and_pd(ab, cd));
+    }
+    inside = _mm_movemask_pd(all) == 3;
+#endif
+    for (; i < n; ++i) {
+        const double v = src[i];
+        dst[i] = v;
+        inside &= v >= lo && v <= hi;
+    }
+    return inside;
 }
 
 }  // namespace
@@ -44,15 +83,8 @@ std::int64_t copy_checked(double *dst, const WriteArray &array, std::uint64_t fi
     bool bad = false;
     if (array.by_scan && same_ranges(channels)) {
         // The library's case: one range for all channels, values in scan
-        // order. A branch-free loop the compiler vectorises.
-        const double *src = array.values + first * nch;
-        const double lo = channels.front().min;
-        const double hi = channels.front().max;
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const double v = src[i];
-            dst[i] = v;
-            bad |= !(v >= lo && v <= hi);
-        }
+        // order, copied and checked in one pass.
+        bad = !copy_in_range(dst, array.values + first * nch, n, channels.front().min, channels.front().max);
     } else {
         for (std::uint64_t i = 0; i < n; ++i) {
             const std::uint64_t c = i % nch;

@@ -123,9 +123,8 @@ void read_environment(Sim &sim)
     if (!capture.empty() && !sim.capture.start(capture, why))
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
-    if (!timeline.empty() && !sim.timeline.open(timeline))
-        sim.settings.set_problem(Setting::Timeline,
-                                 unusable("DAQMXSIM_TIMELINE", timeline, "the file cannot be opened for writing"));
+    if (!timeline.empty() && !sim.timeline.open(timeline, why))
+        sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));
 }
 
 }  // namespace daqmxsim

@@ -33,4 +33,11 @@ void Sim::write_capture(double rate, std::uint64_t scans, const CaptureSource &s
         settings.set_problem(Setting::Capture, "Simulated driver: " + why + ".");
 }
 
+void Sim::write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status)
+{
+    std::string why;
+    if (!timeline.row(task, start, end, scans, status, why))
+        settings.set_problem(Setting::Timeline, "Simulated driver: " + why + ".");
+}
+
 }  // namespace daqmxsim

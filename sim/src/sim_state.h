@@ -44,13 +44,14 @@ struct Sim {
 
     // Locks the state, reading the environment first if nobody has yet.
     std::unique_lock<std::mutex> lock();
+    double seconds_at(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch).count(); }
 
-    // Write to the trace and the capture, called with the lock held. A file
-    // that cannot take what is written becomes a setting that cannot be
-    // used: every later driver call fails, quoting it.
+    // Write to the trace, the capture and the timeline, called with the
+    // lock held. A file that cannot take what is written becomes a setting
+    // that cannot be used: every later driver call fails, quoting it.
     void write_trace(const std::string &line);
     void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
-    double seconds_at(Clock::time_point t) const { return std::chrono::duration<double>(t - epoch).count(); }
+    void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status);
 };
 
 Sim &sim();

@@ -3,12 +3,13 @@
 //   task,start,end,scans,status
 // task is the trace's #N, start and end are seconds on the simulator's
 // clock (unscaled, from its first call), scans are per channel. Each row is
-// flushed as it is written.
+// written to the file as it comes.
 #ifndef DAQMXSIM_TIMELINE_H
 #define DAQMXSIM_TIMELINE_H
 
+#include "sim_file.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace daqmxsim {
@@ -16,13 +17,18 @@ namespace daqmxsim {
 class Timeline {
 public:
     // Starts a new timeline at `path` (truncated, header written); "" turns
-    // it off. False, with the old file kept, when it cannot be opened.
-    bool open(const std::string &path);
-    bool enabled() const { return file_ != nullptr; }
-    void row(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status);
+    // it off. False, with the old file kept and what went wrong in `why`,
+    // when it cannot be opened or written.
+    bool open(const std::string &path, std::string &why);
+    bool enabled() const { return file_.is_open(); }
+    // False when the file cannot take the row: the timeline is off then,
+    // and `why` says what went wrong, quoting the file.
+    bool row(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
+             std::string &why);
 
 private:
-    std::FILE *file_ = nullptr;  // never closed at exit: rows are flushed as written
+    SimFile file_;  // never closed at exit: rows are written as they come
+    std::string path_;
 };
 
 }  // namespace daqmxsim

@@ -64,26 +64,19 @@ using namespace aoquad::host;
 
 extern "C" int32 aoquad_driver_info(char *text, int32 size)
 {
-    try {
-        const aoquad::driver::Binding &binding = aoquad::driver::processBinding();
-        std::string info = std::string("driver: ") + kDriverName + "\nfile: " + binding.path;
-        if (binding.loaded) {
-            info += "\nversion: " + versionLine(binding);
-            info += "\ndevice: " + deviceLine(binding);
-        } else {
-            info += "\nnot loaded: ";
-            info += binding.error;
-        }
-        copyText(text, size, info.c_str());
-        if (binding.loaded)
-            return 0;
-        Outcome out;
-        out.own(AOQUAD_ERROR_DRIVER_MISSING, "aoquad_driver_info: %s", binding.error);
-        return report(out);
-    } catch (...) {
-        copyText(text, size, "");
-        Outcome out;
-        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "aoquad_driver_info: out of memory");
-        return report(out);
+    const aoquad::driver::Binding &binding = aoquad::driver::processBinding();
+    std::string info = std::string("driver: ") + kDriverName + "\nfile: " + binding.path;
+    if (binding.loaded) {
+        info += "\nversion: " + versionLine(binding);
+        info += "\ndevice: " + deviceLine(binding);
+    } else {
+        info += "\nnot loaded: ";
+        info += binding.error;
     }
+    copyText(text, size, info.c_str());
+    if (binding.loaded)
+        return 0;
+    Outcome out;
+    out.own(AOQUAD_ERROR_DRIVER_MISSING, "aoquad_driver_info: %s", binding.error);
+    return report(out);
 }

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
-#include <exception>
 #include <memory>
 #include <new>
 
@@ -34,21 +33,15 @@ void prefixText(Outcome &out, const char *function)
 }
 
 // Runs `body`, which fills an outcome, and reports it to the calling
-// thread. A memory shortage anywhere inside becomes the out-of-memory code.
+// thread.
 template <typename Body>
 int32 guarded(const char *what, Body &&body)
 {
-    auto out = std::make_unique<Outcome>();
-    try {
-        body(*out);
-    } catch (const std::bad_alloc &) {
-        out->own(AOQUAD_ERROR_OUT_OF_MEMORY, "Out of memory");
-    } catch (const std::exception &e) {
-        out->own(AOQUAD_ERROR_OUT_OF_MEMORY, "%s", e.what());
-    }
-    if (out->status != 0)
-        prefixText(*out, what);
-    return report(*out);
+    Outcome out;
+    body(out);
+    if (out.status != 0)
+        prefixText(out, what);
+    return report(out);
 }
 
 // As guarded, with the live outputs of `handle`.
@@ -83,7 +76,7 @@ bool checkSignal(const Signal &signal, Outcome &out)
     else if (signal.blockLength < 0)
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "blockLength is %d: it must be 0 (the library chooses) or more",
-                signal.blockLength);
+                static_cast<int>(signal.blockLength));
     return !out.failed();
 }
 

@@ -14,17 +14,25 @@ bool replaces(int32 newer, int32 older)
     return newer < 0 || older == 0;
 }
 
-// The driver's own words for `status`, fetched right after the call.
+// The driver's own words for `status`, fetched right after the call. A
+// warning's extended text is taken only when it names that warning (the
+// driver keeps it for the last error); otherwise the code's own text.
 void driverText(const driver::Binding &binding, int32 status, char *text, std::size_t size)
 {
     text[0] = '\0';
-    if (status < 0) {
-        binding.api.DAQmxGetExtendedErrorInfo(text, static_cast<uInt32>(size));
-    } else if (binding.host.DAQmxGetErrorString != nullptr) {
-        // The extended text describes the last error, not a warning.
-        binding.host.DAQmxGetErrorString(status, text, static_cast<uInt32>(size));
-    }
+    binding.api.DAQmxGetExtendedErrorInfo(text, static_cast<uInt32>(size));
     text[size - 1] = '\0';
+    if (status < 0)
+        return;
+    char code[32];
+    std::snprintf(code, sizeof code, "Status Code: %d", static_cast<int>(status));
+    if (std::strstr(text, code) != nullptr)
+        return;
+    text[0] = '\0';
+    if (binding.host.DAQmxGetErrorString != nullptr) {
+        binding.host.DAQmxGetErrorString(status, text, static_cast<uInt32>(size));
+        text[size - 1] = '\0';
+    }
 }
 
 }  // namespace
@@ -43,7 +51,7 @@ bool Outcome::driver(const driver::Binding &binding, int32 result, const char *d
     if (detail[0] != '\0')
         std::snprintf(text + used, sizeof text - used, "\n%s", detail);
     else
-        std::snprintf(text + used, sizeof text - used, " (status %d)", result);
+        std::snprintf(text + used, sizeof text - used, " (status %d)", static_cast<int>(result));
     status = result;
     return result < 0;
 }

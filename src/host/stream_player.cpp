@@ -8,7 +8,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <new>
-#include <system_error>
 
 namespace aoquad::host {
 namespace {
@@ -95,6 +94,20 @@ struct StreamPlayer::Plan {
     }
 };
 
+// What the worker thread is handed: its plan and the start's outcome.
+struct StreamPlayer::Job {
+    StreamPlayer *player;
+    const driver::Binding *binding;
+    std::unique_ptr<Plan> plan;
+    Outcome outcome;
+};
+
+void StreamPlayer::runJob(void *job)
+{
+    const std::unique_ptr<Job> owned(static_cast<Job *>(job));
+    owned->player->work(*owned->binding, *owned->plan, owned->outcome);
+}
+
 StreamPlayer::~StreamPlayer() { joinWorker(); }
 
 bool StreamPlayer::running() const
@@ -109,11 +122,7 @@ bool StreamPlayer::abortRequested() const
     return abortRequested_;
 }
 
-void StreamPlayer::joinWorker()
-{
-    if (worker_.joinable())
-        worker_.join();
-}
+void StreamPlayer::joinWorker() { worker_.join(); }
 
 void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &outputs,
                          const std::string &taskName, const Signal &signal, Outcome &out)
@@ -121,7 +130,12 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     joinWorker();
     if (!requireHostFunctions(binding, out))
         return;
-    auto plan = std::make_unique<Plan>();
+    std::unique_ptr<Plan> plan(new (std::nothrow) Plan);
+    std::unique_ptr<Job> job(new (std::nothrow) Job);
+    if (!plan || !job) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
+        return;
+    }
     plan->signal = signal;
     plan->block = chooseBlock(signal);
     plan->bufferScans = std::min(signal.nObs, 2 * plan->block);
@@ -180,33 +194,32 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
         generated_ = 0;
         final_ = Outcome{};
     }
-    const TaskHandle startedTask = task;  // the plan moves to the worker
-    try {
-        worker_ = std::thread(&StreamPlayer::work, this, std::cref(binding), std::move(plan), out);
-    } catch (const std::system_error &) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            task_ = nullptr;
-            running_ = false;
-        }
-        stopAndClearTask(binding, startedTask, out);
-        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Starting the library's playback thread");
-        std::lock_guard<std::mutex> hold(lock_);
-        final_ = out;
+    *job = Job{this, &binding, std::move(plan), out};
+    if (worker_.start(&StreamPlayer::runJob, job.get())) {
+        job.release();  // the worker owns it now
+        return;
     }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        task_ = nullptr;
+        running_ = false;
+    }
+    stopAndClearTask(binding, job->plan->task, out);
+    out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Starting the library's playback thread");
+    std::lock_guard<std::mutex> hold(lock_);
+    final_ = out;
 }
 
-void StreamPlayer::work(const driver::Binding &binding, std::unique_ptr<Plan> plan,
-                        Outcome outcome)
+void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &outcome)
 {
     bool going = true;
-    while (going && plan->next < plan->signal.nObs && !abortRequested())
-        going = plan->writeNextBlock(binding, outcome);
+    while (going && plan.next < plan.signal.nObs && !abortRequested())
+        going = plan.writeNextBlock(binding, outcome);
     if (going && !abortRequested())
         outcome.driver(binding,
-                       binding.api.DAQmxWaitUntilTaskDone(plan->task, DAQmx_Val_WaitInfinitely),
+                       binding.api.DAQmxWaitUntilTaskDone(plan.task, DAQmx_Val_WaitInfinitely),
                        "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
-    finish(binding, *plan, outcome);
+    finish(binding, plan, outcome);
 }
 
 void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &outcome)

@@ -7,13 +7,13 @@
 #define AOQUAD_HOST_STREAM_PLAYER_H
 
 #include "host_driver.h"
+#include "worker_thread.h"
 
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace aoquad::host {
 
@@ -50,7 +50,9 @@ public:
 
 private:
     struct Plan;
-    void work(const driver::Binding &binding, std::unique_ptr<Plan> plan, Outcome outcome);
+    struct Job;
+    static void runJob(void *job);
+    void work(const driver::Binding &binding, Plan &plan, Outcome &outcome);
     void finish(const driver::Binding &binding, Plan &plan, Outcome &outcome);
     bool abortRequested() const;
     void joinWorker();
@@ -64,7 +66,7 @@ private:
     bool abortRequested_ = false;
     std::int64_t generated_ = 0;
     Outcome final_;  // the last playback's status, once it has ended
-    std::thread worker_;
+    WorkerThread worker_;
 };
 
 }  // namespace aoquad::host

@@ -100,6 +100,37 @@ TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
     }
 }
 
+struct Warned {
+    const char *rules;
+    int32 status;
+    const char *call;  // the driver call that last_error names
+};
+
+TEST_F(HostFaults, TheFirstWarningComesBackUnlessAnErrorFollows)
+{
+    const Warned cases[] = {
+        {"DAQmxCfgOutputBuffer=200015", 200015, "DAQmxCfgOutputBuffer"},
+        {"DAQmxWriteAnalogF64#3=200015", 200015, "DAQmxWriteAnalogF64"},  // on the worker
+        {"DAQmxCfgSampClkTiming=200015,DAQmxStopTask=200010", 200015, "DAQmxCfgSampClkTiming"},
+        {"DAQmxCfgOutputBuffer=200015,DAQmxWriteAnalogF64#3=-201003", -201003,
+         "DAQmxWriteAnalogF64"},
+    };
+    for (const Warned &c : cases) {
+        SCOPED_TRACE(c.rules);
+        TearDown();
+        SetUp();
+        aoquad_outputs *outputs = openOutputs(-1, 1);
+        failWith(c.rules);
+        silently([&] { EXPECT_EQ(play(outputs, signal(), 10000.0, 1000), c.status); });
+        const LastError last = lastError();
+        EXPECT_EQ(last.status, c.status);
+        EXPECT_NE(last.text.find(std::string("(") + c.call + ")\n"), std::string::npos) << last.text;
+        EXPECT_NE(last.text.find("injected by rule"), std::string::npos) << last.text;
+        EXPECT_EQ(aoquad_outputs_wait(outputs, 0), c.status) << "the final status";
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
 TEST_F(HostFaults, AnUnderflowMidPlaybackReturnsTheDriversErrorAndText)
 {
     aoquad_outputs *outputs = openOutputs(-1, 1);

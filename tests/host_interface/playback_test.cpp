@@ -154,20 +154,22 @@ TEST_F(Playback, ARunningPlaybackRefusesAnotherStartAndSet)
     EXPECT_EQ(aoquad_outputs_abort(outputs), 0);
 }
 
-enum class AbortAt { BeforeTheFirstBlockEnds, MidSignal, AfterTheEnd };
+// Mid-signal the worker waits for space to write; after its last write it
+// waits for the generation to end.
+enum class AbortAt { BeforeTheFirstBlockEnds, MidSignal, AfterTheLastWrite, AfterTheEnd };
 
 TEST_F(Playback, AbortStopsAtOnceAndWaitThenSaysSo)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     const TestSignal signal(1000);  // 1 s at 1000 scans/s, blocks of 0.2 s
     for (const AbortAt at : {AbortAt::BeforeTheFirstBlockEnds, AbortAt::MidSignal,
-                             AbortAt::AfterTheEnd}) {
+                             AbortAt::AfterTheLastWrite, AbortAt::AfterTheEnd}) {
         SCOPED_TRACE(static_cast<int>(at));
         aoquad_outputs *outputs = openOutputs(-1, 1);
         ASSERT_EQ(start(outputs, signal, 1000.0, 200), 0);
-        if (at == AbortAt::MidSignal)
-            while (progress(outputs) < 400)
-                std::this_thread::sleep_for(5ms);
+        const int64 from = at == AbortAt::MidSignal ? 400 : at == AbortAt::AfterTheLastWrite ? 850 : 0;
+        while (progress(outputs) < from)
+            std::this_thread::sleep_for(5ms);
         if (at == AbortAt::AfterTheEnd) {
             EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0);
         }
@@ -184,8 +186,8 @@ TEST_F(Playback, AbortStopsAtOnceAndWaitThenSaysSo)
         EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED);
         EXPECT_NE(lastError().text.find("aborted"), std::string::npos) << lastError().text;
         EXPECT_LT(generated, signal.nObs);
-        if (at == AbortAt::MidSignal) {
-            EXPECT_GE(generated, 400);
+        if (from > 0) {
+            EXPECT_GE(generated, from);
             // The outputs hold the last sample generated.
             const std::vector<double> last = {signal.samples[0][generated - 1],
                                               signal.samples[1][generated - 1],
@@ -195,7 +197,7 @@ TEST_F(Playback, AbortStopsAtOnceAndWaitThenSaysSo)
         }
         EXPECT_EQ(liveTasks(), 0);
     }
-    EXPECT_EQ(timeline().size(), 3u);
+    EXPECT_EQ(timeline().size(), 4u);
 }
 
 TEST_F(Playback, CloseWhilePlayingEndsTheBlockedPlayAndFreesTheHandle)

@@ -172,12 +172,12 @@ TEST_F(CaptureTest, AStreamedGenerationIsCapturedWholeAndInOrder)
     const std::string path = tempPath("stream.wav");
     ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
     const std::vector<double> signal = ramp(1000);
-    for (double scale : {0.0, 0.05}) {
+    for (double scale : {0.0, 0.5}) {
         SCOPED_TRACE(scale);
         ASSERT_EQ(daqmxsim_reset(), 0);
         ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
         ASSERT_EQ(daqmxsim_set_time_scale(scale), 0);
-        TaskHandle task = makeStreamTask(1000, 128, 1000);
+        TaskHandle task = makeStreamTask(1000, 400, 1000);
         ASSERT_EQ(DAQmxWriteAnalogF64(task, 100, 0, -1, 1, signal.data(), nullptr, nullptr), 0);
         ASSERT_EQ(DAQmxStartTask(task), 0);
         // Odd block sizes, so that writes wrap around the ring mid-block;

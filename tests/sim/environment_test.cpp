@@ -48,8 +48,14 @@ TEST(EnvironmentTest, SettingsThatCannotBeUsedFailEveryCallUntilOverridden)
                            "parsed: no '=STATUS'.\n\nStatus Code: -209800");
     ASSERT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice#6=-200020"), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
-    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_TIMELINE=\"" + no_timeline +
-                               "\" cannot be used: the file cannot be opened for writing.\n\nStatus Code: -209800");
+    // The system's reason follows.
+    const std::string text = errorText();
+    EXPECT_EQ(text.rfind("Simulated driver: DAQMXSIM_TIMELINE=\"" + no_timeline +
+                             "\" cannot be used: the file cannot be opened for writing: ",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find(".\n\nStatus Code: -209800"), std::string::npos) << text;
     const std::string timeline = tempFile("environment_timeline.csv");
     ASSERT_EQ(daqmxsim_set_timeline(timeline.c_str()), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);

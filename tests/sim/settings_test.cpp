@@ -84,6 +84,9 @@ TEST_F(SettingsTest, ATraceThatCannotBeWrittenFailsEveryLaterCall)
     // A capture writes its header at once, so this one is refused at once.
     EXPECT_EQ(daqmxsim_set_capture("/dev/full"), -1);
     EXPECT_EQ(selfTest(text), 0);
+    // So is a timeline, whose header line is written at once too.
+    EXPECT_EQ(daqmxsim_set_timeline("/dev/full"), -1);
+    EXPECT_EQ(selfTest(text), 0);
 #else
     GTEST_SKIP() << "no file here refuses writes after it opens";
 #endif
@@ -157,6 +160,7 @@ TEST_F(SettingsTest, TheSimulatorsFilesKeepClearOfTheStandardStreams)
 {
     const std::string trace = tempPath("streams.txt");
     const std::string capture = tempPath("streams.wav");
+    const std::string timeline = tempPath("streams.csv");
     int saved[3];
     for (int fd = 0; fd < 3; ++fd)
         saved[fd] = dup(fd);
@@ -164,6 +168,7 @@ TEST_F(SettingsTest, TheSimulatorsFilesKeepClearOfTheStandardStreams)
         close(fd);
     const int traced = daqmxsim_set_trace(trace.c_str());
     const int captured = daqmxsim_set_capture(capture.c_str());
+    const int timelined = daqmxsim_set_timeline(timeline.c_str());
     DAQmxSelfTestDevice(CHASSIS);
     bool taken[3];
     for (int fd = 0; fd < 3; ++fd)
@@ -175,22 +180,23 @@ TEST_F(SettingsTest, TheSimulatorsFilesKeepClearOfTheStandardStreams)
     }
     ASSERT_EQ(traced, 0);
     ASSERT_EQ(captured, 0);
+    ASSERT_EQ(timelined, 0);
     EXPECT_FALSE(taken[0] || taken[1] || taken[2]);
     EXPECT_FALSE(console_written);
     EXPECT_EQ(readFile(trace), "DAQmxSelfTestDevice(\"" CHASSIS "\") = 0\n");
 
-    // Each of the two, found by the file it names, closes on exec.
+    // Each of the three, found by the file it names, closes on exec.
     int closing_on_exec = 0;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const auto target = std::filesystem::read_symlink(entry.path(), error);
-        if (error || (target != trace && target != capture))
+        if (error || (target != trace && target != capture && target != timeline))
             continue;
         const int fd = std::stoi(entry.path().filename().string());
         EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
         ++closing_on_exec;
     }
-    EXPECT_EQ(closing_on_exec, 2);
+    EXPECT_EQ(closing_on_exec, 3);
 }
 #endif
 
@@ -201,9 +207,13 @@ TEST_F(SettingsTest, PathsOutsideAsciiAreUsedAsTheyAre)
     const auto native = std::filesystem::u8path(folder);
     ASSERT_TRUE(std::filesystem::create_directory(native));
     const std::string trace = folder + "/trace.txt";
+    const std::string timeline = folder + "/timeline.csv";
     ASSERT_EQ(daqmxsim_set_trace(trace.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_timeline(timeline.c_str()), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
+    ASSERT_EQ(daqmxsim_set_timeline(nullptr), 0);
+    EXPECT_EQ(readFile(std::filesystem::u8path(timeline).string()), "task,start,end,scans,status\n");
     std::ifstream in(std::filesystem::u8path(trace), std::ios::binary);
     std::ostringstream lines;
     lines << in.rdbuf();

@@ -119,28 +119,50 @@ TEST_F(StreamingTest, WithoutAConfiguredBufferTheTotalSizesIt)
 
 TEST_F(StreamingTest, AWriteLargerThanTheBufferWaitsForSpaceAtTheScaledRate)
 {
-    // 400 scans at 1 kHz, time scale 0.5: 0.2 s; a buffer of 100 scans.
-    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
+    // 600 scans at 1 kHz in real time: 0.6 s; a buffer of 200 scans.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     DoneSeen seen;
-    const std::vector<double> signal = ramp(400);
-    TaskHandle task = makeStreamTask(400, 100, 1000);
+    const std::vector<double> signal = ramp(600);
+    TaskHandle task = makeStreamTask(600, 200, 1000);
     ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, recordDone, &seen), 0);
-    ASSERT_EQ(write(task, scans(signal, 0, 100)), 0);
+    ASSERT_EQ(write(task, scans(signal, 0, 200)), 0);
     const auto start = Clock::now();
     ASSERT_EQ(DAQmxStartTask(task), 0);
     int32 written = 0;
-    ASSERT_EQ(write(task, scans(signal, 100, 300), &written, 10.0), 0);
-    EXPECT_EQ(written, 300);
-    // Its last part fitted once 300 scans were out: after 0.15 s.
-    EXPECT_GE(secondsSince(start), 0.15);
+    ASSERT_EQ(write(task, scans(signal, 200, 400), &written, 10.0), 0);
+    EXPECT_EQ(written, 400);
+    // Its last part fitted once 400 scans were out: after 0.4 s.
+    EXPECT_GE(secondsSince(start), 0.4);
     const uInt64 out = generated(task);
-    EXPECT_GE(out, 300u);
-    EXPECT_LT(out, 400u);
+    EXPECT_GE(out, 400u);
+    EXPECT_LT(out, 600u);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
-    EXPECT_GE(secondsSince(start), 0.2);
-    EXPECT_EQ(generated(task), 400u);
-    EXPECT_EQ(outputs(), scans(signal, 399, 1));
+    EXPECT_GE(secondsSince(start), 0.6);
+    EXPECT_EQ(generated(task), 600u);
+    EXPECT_EQ(outputs(), scans(signal, 599, 1));
     EXPECT_EQ(seen.get(), std::vector<int32>{0});
+}
+
+// The free rows of the ring include the one of the last scan generated; a
+// stop right after a write that reused it leaves the outputs at that scan.
+TEST_F(StreamingTest, AStopLeavesTheOutputsAtTheLastScanEvenWhenItsRowWasReused)
+{
+    // 100 scans/s in real time: 10 ms a scan.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const std::vector<double> first = ramp(100);
+    const std::vector<double> newer(4 * 50, -0.5);
+    TaskHandle task = makeStreamTask(1000, 100, 100);
+    ASSERT_EQ(write(task, first), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(milliseconds(155));
+    int32 written = 0;
+    EXPECT_EQ(write(task, newer, &written, 0.0), -200292);
+    EXPECT_GE(written, 10);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 out = generated(task);
+    ASSERT_GE(out, 1u);
+    ASSERT_LE(out, 100u);
+    EXPECT_EQ(outputs(), scans(first, out - 1, 1));
 }
 
 TEST_F(StreamingTest, ATimeoutWritesWhatFitsAndCountsIt)
@@ -238,7 +260,7 @@ struct Interruption {
     const char *text;  // of the write's error, "" for the invalid task's
 };
 
-// A write waits for space that will not free for a long time (1000 s per
+// A write waits for space that will not free for a long time (100 s per
 // scan); another thread ends the task under it.
 TEST_F(StreamingTest, StopAbortClearAndResetWakeAWaitingWrite)
 {

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 struct Row {
@@ -119,7 +124,7 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
 // one is a single generation.
 TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(0.1), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
     TaskHandle blocks = makeTimedTask(100, 1000, "blocks");
     for (int block = 0; block < 3; ++block) {
         ASSERT_EQ(write(blocks, ramp(100)), 0);
@@ -129,18 +134,19 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
         ASSERT_EQ(DAQmxStopTask(blocks), 0);
     }
     ASSERT_EQ(DAQmxClearTask(blocks), 0);
-    TaskHandle stream = makeStreamTask(300, 100, 1000, "stream");
+    TaskHandle stream = makeStreamTask(300, 300, 1000, "stream");
     ASSERT_EQ(write(stream, ramp(100)), 0);
     ASSERT_EQ(DAQmxStartTask(stream), 0);
     ASSERT_EQ(write(stream, ramp(200)), 0);
     ASSERT_EQ(DAQmxWaitUntilTaskDone(stream, -1), 0);
     const std::vector<Row> seen = rows();
     ASSERT_EQ(seen.size(), 4u);
-    for (int i = 1; i < 3; ++i)
+    for (int i = 1; i < 3; ++i) {
         EXPECT_GE(seen[i].start - seen[i - 1].end, 0.004);
+    }
     EXPECT_EQ(seen[3].task, 2u);
     EXPECT_EQ(seen[3].scans, 300u);
-    EXPECT_NEAR(seen[3].end - seen[3].start, 0.03, 2e-6);
+    EXPECT_NEAR(seen[3].end - seen[3].start, 0.15, 2e-6);
 }
 
 TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
@@ -154,6 +160,36 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+// A row that the file cannot take (here: a file size limit) is a setting
+// that cannot be used, as the trace's and the capture's.
+TEST_F(TimelineTest, ARowThatCannotBeWrittenFailsEveryLaterCall)
+{
+#if defined(__linux__)
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 40;  // the header, not a row
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TaskHandle task = makeTimedTask(10, 1000);
+    EXPECT_EQ(write(task, ramp(10)), 0);
+    EXPECT_EQ(DAQmxStartTask(task), 0);
+    const int32 waited = DAQmxWaitUntilTaskDone(task, -1);
+    const int32 after = DAQmxSelfTestDevice(CHASSIS);
+    const std::string text = errorText();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(waited == 0 || waited == -209800) << waited;
+    EXPECT_EQ(after, -209800);
+    EXPECT_EQ(text, "Simulated driver: the timeline file \"" + path_ +
+                        "\" cannot be written: File too large.\n\nStatus Code: -209800");
+    ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+#else
+    GTEST_SKIP() << "file size limits are POSIX";
+#endif
 }
 
 }  // namespace
