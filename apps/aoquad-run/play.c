@@ -81,19 +81,32 @@ static int resolveHost(Host *host, FunctionFinder find)
            resolve((void **)&host->lastError, "aoquad_last_error", find);
 }
 
-/* The library's last error or warning as one line on stderr. */
+/* The library's last error or warning as one line on stderr: what it was
+ * doing, ": ", then the driver's lines joined by single spaces. */
 static void report(const Host *host, const char *prefix)
 {
     char text[4096];
     text[0] = '\0';
     host->lastError(text, (int32)sizeof text);
-    for (char *c = text; *c != '\0'; ++c)
-        if (*c == '\n' || *c == '\r')
-            *c = ' ';
-    size_t length = strlen(text);
-    while (length > 0 && text[length - 1] == ' ')
-        text[--length] = '\0';
-    fprintf(stderr, "aoquad-run: %s%s\n", prefix, text);
+    fprintf(stderr, "aoquad-run: %s", prefix);
+    int firstLineEnded = 0, colonWritten = 0, spaceDue = 0, written = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c == '\n' || *c == '\r') {
+            firstLineEnded = 1;
+            spaceDue = 1;
+        } else if (*c == ' ' || *c == '\t') {
+            spaceDue = 1;
+        } else {
+            if (spaceDue && written) {
+                fputs(firstLineEnded && !colonWritten ? ": " : " ", stderr);
+                colonWritten = firstLineEnded;
+            }
+            spaceDue = 0;
+            written = 1;
+            fputc(*c, stderr);
+        }
+    }
+    fputc('\n', stderr);
 }
 
 static void showProgress(const Host *host, aoquad_outputs *outputs, const Sound *sound,

@@ -18,10 +18,13 @@ void freeSound(Sound *sound)
 
 static int allocateChannels(Sound *sound, int64_t frames)
 {
-    if (frames <= 0 || (uint64_t)frames > SIZE_MAX / sizeof(double))
-        return frames <= 0;
+    if (frames < 0 || (uint64_t)frames > SIZE_MAX / sizeof(double))
+        return 0;
+    /* An empty file still gets arrays: the library then says how many
+     * scans a playback needs. */
+    const size_t n = frames > 0 ? (size_t)frames : 1;
     for (int c = 0; c < kOutputs; ++c) {
-        sound->channels[c] = calloc((size_t)frames, sizeof(double));
+        sound->channels[c] = calloc(n, sizeof(double));
         if (sound->channels[c] == NULL)
             return 0;
     }

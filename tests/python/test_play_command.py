@@ -83,11 +83,13 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
     write_wav(tmp_path / "five.wav", np.zeros((10, 5)), 1000)
     write_wav(tmp_path / "loud.wav", np.full((10, 4), 2.0), 1000)
     write_wav(tmp_path / "ok.wav", np.zeros((10, 4)), 1000)
+    write_wav(tmp_path / "empty.wav", np.zeros((0, 4)), 1000)
     (tmp_path / "text.wav").write_text("not a sound")
     cases = [
         ([tmp_path / "missing.wav"], "missing.wav"),
         ([tmp_path / "text.wav"], "text.wav"),
         ([tmp_path / "five.wav"], "5 channels"),
+        ([tmp_path / "empty.wav"], "at least 2 scans"),
         (["--volts", "-1,1", tmp_path / "loud.wav"], "aoquad_outputs_start"),
         (["--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_start"),
         (["--volts", "1,-1", tmp_path / "ok.wav"], "range"),
