@@ -200,9 +200,15 @@ class Outputs:
         handle = self._handle[0]
         if handle is None:
             return
+        playback = self._playback
+        if playback is not None:
+            playback._poll(0.0)  # records an end that came before the close
+            playback._generated = playback._query_generated()
         status = self._lib.aoquad_outputs_close(handle)
         self._handle[0] = None
         self._keep.clear()
+        if playback is not None and playback._status is None:
+            playback._status = ERROR_ABORTED  # the close stopped it
         self._playback = None
         self._finalizer.detach()
         check(self._lib, status)

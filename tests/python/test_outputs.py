@@ -145,6 +145,11 @@ def test_start_returns_a_playback_that_can_be_polled_and_aborted(sim):
         sim.daqmxsim_set_time_scale(0.0)
         again = outputs.start(signal_of(100), rate=1000)
         assert again.wait() and again.status == 0 and again.generated == 100
+        # A close stops what plays, and its playback says so.
+        sim.daqmxsim_set_time_scale(1.0)
+        last = outputs.start(signal_of(5000), rate=1000)
+    assert last.done and last.wait() and last.status == aoquad.ERROR_ABORTED
+    assert 0 <= last.generated < 5000
 
 
 def test_a_playback_keeps_its_arrays_alive(sim):
