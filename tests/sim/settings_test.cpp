@@ -213,12 +213,14 @@ TEST_F(SettingsTest, PathsOutsideAsciiAreUsedAsTheyAre)
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     ASSERT_EQ(daqmxsim_set_timeline(nullptr), 0);
-    EXPECT_EQ(readFile(std::filesystem::u8path(timeline).string()), "task,start,end,scans,status\n");
-    std::ifstream in(std::filesystem::u8path(trace), std::ios::binary);
-    std::ostringstream lines;
-    lines << in.rdbuf();
-    EXPECT_EQ(lines.str(), "DAQmxSelfTestDevice(\"" CHASSIS "\") = 0\n");
-    in.close();
+    const auto contents = [](const std::string &path) {
+        std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_EQ(contents(trace), "DAQmxSelfTestDevice(\"" CHASSIS "\") = 0\n");
+    EXPECT_EQ(contents(timeline), "task,start,end,scans,status\n");
     std::filesystem::remove_all(native);
 }
 
