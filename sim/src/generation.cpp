@@ -160,6 +160,8 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
     return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
 }
 
+bool write_moves_the_end(const Generation &g, const Task &task) { return g.scale > 0 || task.fill >= limit_of(g); }
+
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans)
 {
     const double seconds = static_cast<double>(scans) / g.rate * g.scale;
@@ -193,6 +195,7 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->scans = task->samps_per_chan;
     g->regen = task->regen;
     g->ring = task->buffer_scans();
+    g->held_row.reserve(task->channels.size());  // so that no write allocates
     g->scale = s.settings.time_scale();
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;

@@ -32,6 +32,11 @@ std::uint64_t generated_now(const Generation &g, const Task &task);
 // The moment `scans` scans have been generated, at a time scale above 0.
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans);
 
+// Whether the generation's thread must hear of a write: above time scale 0
+// each write moves the moment the ring runs dry; at time scale 0 only the
+// write that reaches the generation's end matters.
+bool write_moves_the_end(const Generation &g, const Task &task);
+
 // Hands the scans generated up to `scans` to the capture, before the host
 // overwrites their rows of the ring.
 void capture_generated(Sim &sim, const Task &task, Generation &g, std::uint64_t scans);

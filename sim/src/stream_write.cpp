@@ -98,7 +98,8 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
             done += n;
             if (written)
                 *written = static_cast<int32>(done);
-            s.changed.notify_all();  // the generation's thread plans anew
+            if (write_moves_the_end(*g, *task))
+                s.changed.notify_all();  // the generation's thread plans anew
             // At time scale 0 the clock has taken it already: room again.
             continue;
         }

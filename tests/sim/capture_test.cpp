@@ -2,6 +2,7 @@
 // for bit, readable after every generation, even when the host dies.
 #include "sim_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -201,6 +202,34 @@ TEST_F(CaptureTest, AStreamedGenerationIsCapturedWholeAndInOrder)
         expectHeader(wav, 1000, 1000);
         EXPECT_EQ(wav.data, frameBytes(signal));
     }
+}
+
+// A block large enough for the copy to bypass the cache arrives bit for
+// bit, and its last value is still checked.
+TEST_F(CaptureTest, ALargeBlockArrivesBitForBitAndIsCheckedToTheEnd)
+{
+    const std::string path = tempPath("large.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    constexpr std::size_t kScans = 40001;  // 160,004 values, not a multiple of the copy's stride
+    std::vector<double> block(4 * kScans);
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.9 * std::sin(0.001 * static_cast<double>(i));
+    block[7] = -0.0;
+    TaskHandle task = makeTimedTask(kScans, 100000);
+    block.back() = std::nan("");
+    int32 written = -1;
+    EXPECT_EQ(write(task, block, &written), -200561);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(errorText(), taskError("Attempted writing analog data that is too large or too small.\nChannel Name: " MODULE
+                                     "/ao3\nRequested Value: nan\nMaximum Value: 1\nMinimum Value: -1",
+                                     "task1", -200561));
+    block.back() = 0.5;
+    ASSERT_EQ(write(task, block), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100000, kScans);
+    EXPECT_EQ(wav.data, frameBytes(block));
 }
 
 TEST_F(CaptureTest, UnwritablePathIsRefused)
