@@ -4,6 +4,7 @@
  * by its plain name. */
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
+#include "play.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,8 +25,9 @@ static void usage(FILE *to)
 {
     fprintf(to,
             "usage: aoquad-run [testSignal | testSinus | testPTP | main]\n"
+            "       aoquad-run play [OPTION...] FILE   (see aoquad-run play --help)\n"
             "Runs one of the aoquad library's console routines (main by default)\n"
-            "and exits with its result.\n");
+            "and exits with its result, or plays a sound file on the outputs.\n");
 }
 
 /* Where the library is looked for, relative to the program's folder: beside
@@ -146,16 +148,20 @@ static void showLibrary(void)
         printf("library: %s\n", path);
 }
 
-static Routine findRoutine(const char *name)
+static void *findFunction(const char *name)
 {
     int loaded;
     void *address = findInLibrary(name, &loaded);
-    if (address == NULL) {
-        if (loaded)
-            fprintf(stderr, "aoquad-run: %s is missing from %s\n", name,
-                    AOQUAD_LIBRARY_FILE_NAME);
+    if (address == NULL && loaded)
+        fprintf(stderr, "aoquad-run: %s is missing from %s\n", name, AOQUAD_LIBRARY_FILE_NAME);
+    return address;
+}
+
+static Routine findRoutine(const char *name)
+{
+    void *address = findFunction(name);
+    if (address == NULL)
         return NULL;
-    }
     Routine routine;
     memcpy(&routine, &address, sizeof routine);
     return routine;
@@ -164,6 +170,8 @@ static Routine findRoutine(const char *name)
 int main(int argc, char **argv)
 {
     const char *name = "main";
+    if (argc >= 2 && strcmp(argv[1], "play") == 0)
+        return runPlay(argc - 1, argv + 1, findFunction);
     if (argc > 2) {
         usage(stderr);
         return 2;

@@ -4,8 +4,10 @@
 #
 #   cmake -DPROGRAM=<aoquad-run> [-DEMULATOR=<runner>] -DROUTINE=<name>
 #         -DINPUT=<text file or empty> -DEXPECTED=<file> [-DEXPECTED_TRACE=<file>]
-#         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>] -DWORK=<folder>
-#         [-DPOINTER_BITS=<32 or 64>] -P run_transcript.cmake
+#         [-DTRACE_LINES=<prefix>=<count>] [-DEXPECTED_EXIT=<code>]
+#         [-DERROR_MATCH=<regex on stderr>] [-DPOINTER_BITS=<32 or 64>] -DWORK=<folder>
+#         -P run_transcript.cmake
+# ROUTINE may be a list: the routine and its arguments.
 #
 # A task handle that the output shows stands as @HANDLE@ in the expected
 # text: its value is the driver's to choose.
@@ -37,6 +39,10 @@ if(NOT DEFINED EXPECTED_EXIT)
 endif()
 if(NOT "${exit_code}" STREQUAL "${EXPECTED_EXIT}")
   message(FATAL_ERROR "${ROUTINE} exited with ${exit_code}, expected ${EXPECTED_EXIT}\n${err}")
+endif()
+
+if(DEFINED ERROR_MATCH AND NOT err MATCHES "${ERROR_MATCH}")
+  message(FATAL_ERROR "standard error does not match '${ERROR_MATCH}':\n${err}")
 endif()
 
 # Windows' text mode writes "\r\n"; the text itself must match.

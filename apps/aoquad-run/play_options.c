@@ -1,0 +1,115 @@
+#include "play_options.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+void printPlayUsage(FILE *to)
+{
+    fprintf(to,
+            "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--device NAME] [--block N] FILE\n"
+            "Plays a sound file of 1 to 4 channels (WAV, FLAC, AIFF, ...) on the outputs\n"
+            "ao0 to ao3, one channel each; missing channels hold 0 V. Samples are volts:\n"
+            "float files as they are, integer files scaled to -1..1.\n"
+            "  --rate R         scans per second (default: the file's rate)\n"
+            "  --volts MIN,MAX  the outputs' range (default: -10,10)\n"
+            "  --device NAME    the chassis (default: the library's)\n"
+            "  --block N        scans written at a time (default: the library's choice)\n"
+            "Ctrl+C stops the playback; the exit status is then 130.\n");
+}
+
+static int parseNumber(const char *text, double *value)
+{
+    char *end;
+    errno = 0;
+    *value = strtod(text, &end);
+    return end != text && *end == '\0' && errno != ERANGE && isfinite(*value);
+}
+
+static int parseVolts(const char *text, PlayOptions *options)
+{
+    const char *comma = strchr(text, ',');
+    if (comma == NULL || (size_t)(comma - text) >= 64)
+        return 0;
+    char low[64];
+    memcpy(low, text, (size_t)(comma - text));
+    low[comma - text] = '\0';
+    return parseNumber(low, &options->minVolts) && parseNumber(comma + 1, &options->maxVolts);
+}
+
+static int parseBlock(const char *text, int32_t *block)
+{
+    char *end;
+    errno = 0;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < 0 || value > INT32_MAX)
+        return 0;
+    *block = (int32_t)value;
+    return 1;
+}
+
+/* The value of an option given as "--name VALUE" or "--name=VALUE". */
+static const char *optionValue(const char *name, int argc, char **argv, int *i)
+{
+    size_t length = strlen(name);
+    if (strncmp(argv[*i], name, length) != 0)
+        return NULL;
+    if (argv[*i][length] == '=')
+        return argv[*i] + length + 1;
+    if (argv[*i][length] != '\0')
+        return NULL;
+    if (*i + 1 >= argc)
+        return "";
+    return argv[++*i];
+}
+
+static int malformed(const char *what, const char *text)
+{
+    fprintf(stderr, "aoquad-run play: %s: '%s'\n", what, text);
+    printPlayUsage(stderr);
+    return 2;
+}
+
+int parsePlayOptions(int argc, char **argv, PlayOptions *options)
+{
+    memset(options, 0, sizeof *options);
+    options->minVolts = -10.0;
+    options->maxVolts = 10.0;
+    int files = 0, onlyFiles = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char *arg = argv[i];
+        const char *value;
+        if (onlyFiles || arg[0] != '-' || arg[1] == '\0') {
+            options->file = arg;
+            ++files;
+        } else if (strcmp(arg, "--") == 0) {
+            onlyFiles = 1;
+        } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            options->help = 1;
+            return 0;
+        } else if ((value = optionValue("--rate", argc, argv, &i)) != NULL) {
+            if (!parseNumber(value, &options->rate))
+                return malformed("--rate takes a number of scans per second", value);
+        } else if ((value = optionValue("--volts", argc, argv, &i)) != NULL) {
+            if (!parseVolts(value, options))
+                return malformed("--volts takes two numbers, MIN,MAX", value);
+        } else if ((value = optionValue("--device", argc, argv, &i)) != NULL) {
+            if (*value == '\0')
+                return malformed("--device takes a device name", value);
+            options->device = value;
+        } else if ((value = optionValue("--block", argc, argv, &i)) != NULL) {
+            if (!parseBlock(value, &options->block))
+                return malformed("--block takes a whole number of scans", value);
+        } else {
+            return malformed("unknown option", arg);
+        }
+    }
+    if (files != 1) {
+        fprintf(stderr, "aoquad-run play: %s\n",
+                files == 0 ? "no sound file named" : "one sound file at a time");
+        printPlayUsage(stderr);
+        return 2;
+    }
+    return 0;
+}

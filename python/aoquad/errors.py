@@ -1,0 +1,79 @@
+"""Errors and warnings of the aoquad library, from its status codes: a
+negative status raises DaqError (or one of its subclasses for the library's
+own codes), a positive one, a driver warning, issues DaqWarning."""
+
+from __future__ import annotations
+
+import ctypes
+import warnings
+
+# The library's own status codes (AOQUAD_ERROR_... in aoquad_host.h).
+ERROR_INVALID_ARGUMENT = -1000001
+ERROR_INVALID_HANDLE = -1000002
+ERROR_BUSY = -1000003
+ERROR_TIMED_OUT = -1000004
+ERROR_OUT_OF_MEMORY = -1000005
+ERROR_DRIVER_MISSING = -1000006
+ERROR_ABORTED = -1000007
+
+
+class DaqError(Exception):
+    """A failure of the library or the driver.
+
+    `code` is the status: the driver's own (negative) error code, or one of
+    the library's ERROR_... codes. `text` is what the library was doing,
+    followed by the driver's explanation when there is one."""
+
+    def __init__(self, code: int, text: str):
+        super().__init__(text or f"status {code}")
+        self.code = code
+        self.text = text
+
+
+class InvalidArgumentError(DaqError, ValueError):
+    """An argument the library refuses before it calls the driver."""
+
+
+class TimedOutError(DaqError, TimeoutError):
+    """The operation did not end within its timeout."""
+
+
+class DriverMissingError(DaqError):
+    """The driver library, or a function of it, cannot be loaded."""
+
+
+class DaqWarning(UserWarning):
+    """A driver warning: the operation succeeded, with a remark."""
+
+    def __init__(self, code: int, text: str):
+        super().__init__(text or f"status {code}")
+        self.code = code
+        self.text = text
+
+
+_SUBCLASSES = {
+    ERROR_INVALID_ARGUMENT: InvalidArgumentError,
+    ERROR_TIMED_OUT: TimedOutError,
+    ERROR_DRIVER_MISSING: DriverMissingError,
+}
+
+
+def last_error(library: ctypes.CDLL) -> str:
+    """The calling thread's last failure or warning text."""
+    text = ctypes.create_string_buffer(4096)
+    library.aoquad_last_error(text, len(text))
+    return text.value.decode("utf-8", "replace").strip()
+
+
+def error_for(library: ctypes.CDLL, status: int) -> DaqError:
+    return _SUBCLASSES.get(status, DaqError)(status, last_error(library))
+
+
+def check(library: ctypes.CDLL, status: int, stacklevel: int = 3) -> int:
+    """Raises for a negative status, warns for a positive one, returns it.
+    Must run on the thread that made the call: the text is per thread."""
+    if status < 0:
+        raise error_for(library, status)
+    if status > 0:
+        warnings.warn(DaqWarning(status, last_error(library)), stacklevel=stacklevel)
+    return status

@@ -1,0 +1,85 @@
+"""The simulated chassis's timeline: one CSV row per sample-clock generation,
+and which of its rows a capture file holds."""
+
+from __future__ import annotations
+
+import csv
+import os
+import re
+from dataclasses import dataclass
+from typing import List
+
+from .wavfile import read_wav
+
+HEADER = ["task", "start", "end", "scans", "status"]
+
+
+@dataclass(frozen=True)
+class Generation:
+    """One row: start and end on the simulator's clock in seconds."""
+
+    task: int
+    start: float
+    end: float
+    scans: int
+    status: int
+
+
+def read_timeline(path: str | os.PathLike) -> List[Generation]:
+    """Reads a timeline file; raises ValueError naming the bad line."""
+    path = os.fspath(path)
+    with open(path, newline="") as f:
+        rows = list(csv.reader(f))
+    if not rows or [cell.strip() for cell in rows[0]] != HEADER:
+        raise ValueError(f"{path}: not a timeline (its first line must be {','.join(HEADER)})")
+    generations = []
+    for line, row in enumerate(rows[1:], start=2):
+        if not row:
+            continue
+        try:
+            task, start, end, scans, status = row
+            generations.append(Generation(int(task), float(start), float(end), int(scans),
+                                          int(status)))
+        except ValueError:
+            raise ValueError(f"{path}:{line}: not a timeline row: {','.join(row)}") from None
+    return generations
+
+
+def _earlier_scans(capture: str) -> int:
+    """Scans held by the files before a numbered capture (cap-3.wav comes
+    after cap.wav and cap-2.wav), which the timeline lists first."""
+    stem, ext = os.path.splitext(capture)
+    match = re.fullmatch(r"(.*)-(\d+)", stem)
+    if not match:
+        return 0
+    base, number = match.group(1), int(match.group(2))
+    names = [base + ext] + [f"{base}-{n}{ext}" for n in range(2, number)]
+    if not all(os.path.exists(name) for name in names):
+        return 0
+    return sum(read_wav(name).frames for name in names)
+
+
+def generations_in(timeline: List[Generation], capture: str, frames: int) -> List[Generation]:
+    """The rows whose scans, added up in order, make up the capture's frames.
+
+    A capture file holds the generations of one rate, so its rows follow on
+    from those of the numbered files before it."""
+    skip = _earlier_scans(capture)
+    total = 0
+    chosen = []
+    for generation in timeline:
+        if skip > 0:
+            skip -= generation.scans
+            if skip < 0:
+                break
+            continue
+        if total == frames:
+            break
+        chosen.append(generation)
+        total += generation.scans
+        if total > frames:
+            break
+    if total != frames or skip != 0:
+        raise ValueError(f"the timeline does not match {capture}: its rows hold {total} scans "
+                         f"where the capture holds {frames}")
+    return chosen

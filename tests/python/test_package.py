@@ -1,0 +1,67 @@
+"""The package as a whole: its version, its codes, and where it finds the
+library."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import aoquad
+from conftest import built
+
+PACKAGE = Path(aoquad.__file__).parent
+
+
+def test_version_is_the_projects():
+    text = Path(built("CMAKELISTS")).read_text()
+    assert re.search(r"project\(aoquad VERSION ([0-9.]+)", text).group(1) == aoquad.__version__
+
+
+def test_error_codes_are_the_headers():
+    text = Path(built("AOQUAD_HOST_HEADER")).read_text()
+    codes = dict(re.findall(r"#define AOQUAD_(ERROR_\w+)\s+\((-?\d+)\)", text))
+    assert codes and {name: getattr(aoquad, name) for name in codes} == \
+        {name: int(value) for name, value in codes.items()}
+
+
+def run_python(code, env, **kwargs):
+    return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          **kwargs)
+
+
+def clean_environment(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("AOQUAD_LIBRARY", "PYTHONPATH")}
+    env.update(extra)
+    return env
+
+
+def test_a_package_installed_under_a_prefix_finds_the_library_there(tmp_path):
+    site = tmp_path / "lib" / f"python{sys.version_info[0]}.{sys.version_info[1]}" / "site-packages"
+    shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
+    shutil.copy(built("AOQUAD_LIBRARY"), tmp_path / "lib" / "libaoquad.so.1")
+    run = run_python("import aoquad; aoquad.load_library(); print(aoquad.library_path())",
+                     clean_environment(PYTHONPATH=str(site)))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(tmp_path / "lib" / "libaoquad.so.1")
+
+
+def test_where_it_looked_is_said_when_nothing_is_found(tmp_path):
+    site = tmp_path / "lib" / "python3" / "site-packages"
+    shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
+    run = run_python("import aoquad; aoquad.Outputs()", clean_environment(PYTHONPATH=str(site)))
+    assert run.returncode == 1
+    assert f"Looked for {tmp_path / 'lib' / 'libaoquad.so.1'}" in run.stderr
+    assert "AOQUAD_LIBRARY" in run.stderr
+
+
+def test_an_explicit_path_wins_over_the_environment(tmp_path):
+    code = (f"import aoquad; aoquad.load_library({built('AOQUAD_LIBRARY')!r}); "
+            "print(aoquad.library_path())")
+    env = clean_environment(PYTHONPATH=str(PACKAGE.parent),
+                            AOQUAD_LIBRARY=str(tmp_path / "missing.so"))
+    run = run_python(code, env)
+    assert run.returncode == 0 and run.stdout.strip() == built("AOQUAD_LIBRARY")
+    run = run_python("import aoquad; aoquad.load_library()", env)
+    assert run.returncode == 1 and str(tmp_path / "missing.so") in run.stderr
