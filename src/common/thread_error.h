@@ -12,7 +12,7 @@
 namespace aoquad {
 
 // Room for the text, its terminating zero included.
-constexpr std::size_t kThreadErrorTextSize = 2048;
+constexpr std::size_t kThreadErrorTextSize = 4096;
 
 struct ThreadError {
     std::int32_t status;

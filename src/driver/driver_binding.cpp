@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <sched.h>
 #endif
 
 #ifndef AOQUAD_DRIVER_SIMULATED
@@ -273,8 +273,15 @@ const Binding &processBinding()
         state.store(kBuilt, std::memory_order_release);
     } else {
         // Another thread is loading the driver: a matter of milliseconds.
-        while (state.load(std::memory_order_acquire) != kBuilt)
-            std::this_thread::yield();
+        // The system's own yield: std::this_thread's goes through the
+        // threading runtime on Windows.
+        while (state.load(std::memory_order_acquire) != kBuilt) {
+#if defined(_WIN32)
+            SwitchToThread();
+#else
+            sched_yield();
+#endif
+        }
     }
     return binding;
 }

@@ -6,9 +6,9 @@
 #include "outputs.h"
 #include "registry.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #ifndef AOQUAD_DRIVER_SIMULATED
 #define AOQUAD_DRIVER_SIMULATED 0
@@ -20,41 +20,70 @@ namespace {
 constexpr const char *kDriverName =
     AOQUAD_DRIVER_SIMULATED ? "simulated chassis (aoquad's stand-in for NI-DAQmx)" : "NI-DAQmx";
 
-std::string versionLine(const driver::Binding &binding)
+// Text appended piece by piece into a fixed buffer, which holds the longest
+// description: the file's path and the reason it failed, or two device
+// names with their product types.
+class Text {
+public:
+    [[gnu::format(printf, 2, 3)]] void add(const char *format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        const int n = std::vsnprintf(text_ + used_, sizeof text_ - used_, format, args);
+        va_end(args);
+        if (n > 0)
+            used_ = std::strlen(text_);
+    }
+    const char *get() const { return text_; }
+
+private:
+    char text_[kTextSize] = "";
+    std::size_t used_ = 0;
+};
+
+constexpr std::size_t kProductSize = 256;
+
+void addVersion(Text &info, const driver::Binding &binding)
 {
     uInt32 major = 0, minor = 0;
     if (binding.host.DAQmxGetSysNIDAQMajorVersion == nullptr ||
         binding.host.DAQmxGetSysNIDAQMinorVersion == nullptr)
-        return "unknown (the driver has no version functions)";
-    if (binding.host.DAQmxGetSysNIDAQMajorVersion(&major) < 0 ||
-        binding.host.DAQmxGetSysNIDAQMinorVersion(&minor) < 0)
-        return "unknown (the driver did not say)";
-    return std::to_string(major) + "." + std::to_string(minor);
+        info.add("unknown (the driver has no version functions)");
+    else if (binding.host.DAQmxGetSysNIDAQMajorVersion(&major) < 0 ||
+             binding.host.DAQmxGetSysNIDAQMinorVersion(&minor) < 0)
+        info.add("unknown (the driver did not say)");
+    else
+        info.add("%lu.%lu", static_cast<unsigned long>(major), static_cast<unsigned long>(minor));
 }
 
-std::string productType(const driver::Binding &binding, const std::string &device)
+void addProductType(Text &info, const driver::Binding &binding, const char *device)
 {
-    char type[256] = "";
-    if (binding.host.DAQmxGetDevProductType == nullptr)
-        return "unknown product";
-    if (binding.host.DAQmxGetDevProductType(device.c_str(), type, sizeof type) < 0)
-        return "unknown product";
+    char type[kProductSize] = "";
+    if (binding.host.DAQmxGetDevProductType == nullptr ||
+        binding.host.DAQmxGetDevProductType(device, type, sizeof type) < 0) {
+        info.add("unknown product");
+        return;
+    }
     type[sizeof type - 1] = '\0';
-    std::string text = type;
     bool32 simulated = 0;
-    if (binding.host.DAQmxGetDevIsSimulated != nullptr &&
-        binding.host.DAQmxGetDevIsSimulated(device.c_str(), &simulated) >= 0 && simulated)
-        text += ", simulated";
-    return text;
+    const bool isSimulated = binding.host.DAQmxGetDevIsSimulated != nullptr &&
+                             binding.host.DAQmxGetDevIsSimulated(device, &simulated) >= 0 &&
+                             simulated;
+    info.add("%s%s", type, isSimulated ? ", simulated" : "");
 }
 
-std::string deviceLine(const driver::Binding &binding)
+void addDevice(Text &info, const driver::Binding &binding)
 {
-    const std::shared_ptr<Outputs> newest = newestOutputs();
-    if (!newest)
-        return "none open";
-    return newest->device() + " (" + productType(binding, newest->device()) + "), module " +
-           newest->module() + " (" + productType(binding, newest->module()) + ")";
+    const OutputsRef newest = newestOutputs();
+    if (!newest) {
+        info.add("none open");
+        return;
+    }
+    info.add("%s (", newest->device());
+    addProductType(info, binding, newest->device());
+    info.add("), module %s (", newest->module());
+    addProductType(info, binding, newest->module());
+    info.add(")");
 }
 
 }  // namespace
@@ -65,15 +94,17 @@ using namespace aoquad::host;
 extern "C" int32 aoquad_driver_info(char *text, int32 size)
 {
     const aoquad::driver::Binding &binding = aoquad::driver::processBinding();
-    std::string info = std::string("driver: ") + kDriverName + "\nfile: " + binding.path;
+    Text info;
+    info.add("driver: %s\nfile: %s", kDriverName, binding.path);
     if (binding.loaded) {
-        info += "\nversion: " + versionLine(binding);
-        info += "\ndevice: " + deviceLine(binding);
+        info.add("\nversion: ");
+        addVersion(info, binding);
+        info.add("\ndevice: ");
+        addDevice(info, binding);
     } else {
-        info += "\nnot loaded: ";
-        info += binding.error;
+        info.add("\nnot loaded: %s", binding.error);
     }
-    copyText(text, size, info.c_str());
+    copyText(text, size, info.get());
     if (binding.loaded)
         return 0;
     Outcome out;

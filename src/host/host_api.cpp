@@ -14,8 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cmath>
-#include <memory>
-#include <new>
+#include <utility>
 
 namespace aoquad::host {
 namespace {
@@ -49,7 +48,7 @@ template <typename Body>
 int32 withOutputs(const char *what, aoquad_outputs *handle, Body &&body)
 {
     return guarded(what, [&](Outcome &out) {
-        const std::shared_ptr<Outputs> outputs = findOutputs(handle);
+        const OutputsRef outputs = findOutputs(handle);
         if (!outputs) {
             out.own(AOQUAD_ERROR_INVALID_HANDLE, "The handle is NULL, closed or was never opened");
             return;
@@ -125,15 +124,28 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
         const aoquad::driver::Binding *binding = loadedDriver(out);
         if (binding == nullptr)
             return;
-        const std::string name =
+        const char *name =
             device != nullptr && device[0] != '\0' ? device : aoquad::engine::kChassisName;
-        out.driver(*binding, aoquad::engine::selfTestDevice(binding->api, name.c_str(), untilPassed),
-                   "Self-testing the device %s (DAQmxSelfTestDevice)", name.c_str());
+        out.driver(*binding, aoquad::engine::selfTestDevice(binding->api, name, untilPassed),
+                   "Self-testing the device %s (DAQmxSelfTestDevice)", name);
         if (out.failed())
             return;
+        // Only a device that passed its self-test gets this far: no
+        // driver names one so long.
+        if (std::strlen(name) >= Outputs::kDeviceSize) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The device name is longer than %d bytes",
+                    static_cast<int>(Outputs::kDeviceSize - 1));
+            return;
+        }
         const std::uint64_t number = nextHandleNumber();
-        *outputs = registerOutputs(number,
-                                   std::make_shared<Outputs>(number, name, minVolts, maxVolts));
+        aoquad::HeapPtr<Outputs> made =
+            aoquad::makeHeap<Outputs>(number, name, minVolts, maxVolts);
+        aoquad_outputs *handle = made ? registerOutputs(number, std::move(made)) : nullptr;
+        if (handle == nullptr) {
+            out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the handle");
+            return;
+        }
+        *outputs = handle;
     });
 }
 
@@ -198,7 +210,7 @@ int32 aoquad_outputs_abort(aoquad_outputs *outputs)
 int32 aoquad_outputs_close(aoquad_outputs *outputs)
 {
     return guarded("aoquad_outputs_close", [&](Outcome &out) {
-        const std::shared_ptr<Outputs> o = unregisterOutputs(outputs);
+        const OutputsRef o = unregisterOutputs(outputs);
         if (!o) {
             out.own(AOQUAD_ERROR_INVALID_HANDLE, "The handle is NULL, closed or was never opened");
             return;
@@ -209,7 +221,8 @@ int32 aoquad_outputs_close(aoquad_outputs *outputs)
 
 int32 aoquad_last_error(char *text, int32 size)
 {
-    const LastError &last = threadLastError();
+    aoquad::ThreadError last;
+    aoquad::getThreadError(last);
     copyText(text, size, last.text);
     return last.status;
 }

@@ -27,18 +27,18 @@ bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
     return false;
 }
 
-bool createOutputTask(const driver::Binding &binding, const std::string &name,
+bool createOutputTask(const driver::Binding &binding, const char *name,
                       const OutputChannels &channels, TaskHandle &task, Outcome &out)
 {
     const driver::Api &api = binding.api;
-    return !out.driver(binding, api.DAQmxCreateTask(name.c_str(), &task),
-                       "Creating the task %s (DAQmxCreateTask)", name.c_str()) &&
+    return !out.driver(binding, api.DAQmxCreateTask(name, &task),
+                       "Creating the task %s (DAQmxCreateTask)", name) &&
            !out.driver(binding,
-                       api.DAQmxCreateAOVoltageChan(task, channels.physical.c_str(), "",
+                       api.DAQmxCreateAOVoltageChan(task, channels.physical, "",
                                                     channels.minVolts, channels.maxVolts,
                                                     DAQmx_Val_Volts, ""),
                        "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
-                       channels.physical.c_str(), channels.minVolts, channels.maxVolts);
+                       channels.physical, channels.minVolts, channels.maxVolts);
 }
 
 void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)

@@ -7,8 +7,6 @@
 #include "aoquad_host.h"
 #include "outcome.h"
 
-#include <string>
-
 namespace aoquad::host {
 
 // The process-wide binding when the driver is loaded; otherwise null, with
@@ -21,14 +19,14 @@ bool requireHostFunctions(const driver::Binding &binding, Outcome &out);
 
 // Where to play: the physical channels and their declared range.
 struct OutputChannels {
-    std::string physical;
+    const char *physical;
     float64 minVolts;
     float64 maxVolts;
 };
 
 // Creates the task `name` with the voltage channels of `channels`.
 // False on an error, with `task` set when the task itself was created.
-bool createOutputTask(const driver::Binding &binding, const std::string &name,
+bool createOutputTask(const driver::Binding &binding, const char *name,
                       const OutputChannels &channels, TaskHandle &task, Outcome &out);
 
 // Clears `task`, once more if the first attempt fails, so that a passing

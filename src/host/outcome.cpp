@@ -75,19 +75,10 @@ void Outcome::merge(const Outcome &other)
     std::memcpy(text, other.text, sizeof text);
 }
 
-LastError &threadLastError()
-{
-    thread_local LastError last;
-    return last;
-}
-
 int32 report(const Outcome &outcome)
 {
-    if (outcome.status != 0) {
-        LastError &last = threadLastError();
-        last.status = outcome.status;
-        std::memcpy(last.text, outcome.text, sizeof last.text);
-    }
+    if (outcome.status != 0)
+        setThreadError(outcome.status, outcome.text);
     return outcome.status;
 }
 

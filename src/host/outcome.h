@@ -4,13 +4,15 @@
 #ifndef AOQUAD_HOST_OUTCOME_H
 #define AOQUAD_HOST_OUTCOME_H
 
+#include "common/thread_error.h"
 #include "driver/driver_binding.h"
 
 #include <cstddef>
 
 namespace aoquad::host {
 
-inline constexpr std::size_t kTextSize = 4096;
+// As long as the calling thread's record keeps.
+inline constexpr std::size_t kTextSize = kThreadErrorTextSize;
 
 struct Outcome {
     int32 status = 0;
@@ -30,16 +32,8 @@ struct Outcome {
     void merge(const Outcome &other);
 };
 
-// The calling thread's last failure or warning. Trivially constructible:
-// thread storage of the library runs nothing of its own.
-struct LastError {
-    int32 status;
-    char text[kTextSize];
-};
-LastError &threadLastError();
-
-// Hands `outcome` to the calling thread's last error when it is not a plain
-// success, and returns its status.
+// Hands `outcome` to the calling thread's last error (common/thread_error.h)
+// when it is not a plain success, and returns its status.
 int32 report(const Outcome &outcome);
 
 // Copies `from` into the host's buffer of `size` bytes, cut short safely.

@@ -2,21 +2,27 @@
 
 #include "host_driver.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 namespace aoquad::host {
 namespace {
 
 // The software-timed write's limit; a single scan is written at once.
 constexpr float64 kLevelsTimeoutSeconds = 10.0;
 
+// Room for a task's name: "aoquad_<number>_play_<number>" at the most.
+constexpr std::size_t kTaskNameSize = 64;
+
 }  // namespace
 
-Outputs::Outputs(std::uint64_t number, const std::string &device, float64 minVolts,
-                 float64 maxVolts)
-    : number_(number),
-      device_(device),
-      module_(device + "Mod1"),
-      channels_{module_ + "/ao0:3", minVolts, maxVolts}
+Outputs::Outputs(std::uint64_t number, const char *device, float64 minVolts,
+                 float64 maxVolts) noexcept
+    : number_(number), channels_{physical_, minVolts, maxVolts}
 {
+    std::snprintf(device_, sizeof device_, "%s", device);
+    std::snprintf(module_, sizeof module_, "%sMod1", device_);
+    std::snprintf(physical_, sizeof physical_, "%s/ao0:3", module_);
 }
 
 bool Outputs::open(Outcome &out) const
@@ -39,12 +45,13 @@ bool Outputs::idle(const char *doing, Outcome &out) const
 
 void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outcome &out)
 {
-    std::lock_guard<std::mutex> hold(operations_);
+    ScopedLock hold(operations_);
     if (!idle("Setting the outputs", out))
         return;
     const driver::Api &api = binding.api;
     if (levelsTask_ == nullptr) {
-        const std::string name = "aoquad_" + std::to_string(number_) + "_levels";
+        char name[kTaskNameSize];
+        std::snprintf(name, sizeof name, "aoquad_%" PRIu64 "_levels", number_);
         const bool ready =
             createOutputTask(binding, name, channels_, levelsTask_, out) &&
             !out.driver(binding, api.DAQmxStartTask(levelsTask_),
@@ -64,28 +71,28 @@ void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outco
 
 void Outputs::start(const driver::Binding &binding, const Signal &signal, Outcome &out)
 {
-    std::lock_guard<std::mutex> hold(operations_);
+    ScopedLock hold(operations_);
     if (!idle("Starting a playback", out))
         return;
     // The playback needs the module: the levels task gives it up.
     clearLevelsTask(binding, out);
     if (out.failed())
         return;
-    const std::string name =
-        "aoquad_" + std::to_string(number_) + "_play_" + std::to_string(++playbacks_);
+    char name[kTaskNameSize];
+    std::snprintf(name, sizeof name, "aoquad_%" PRIu64 "_play_%" PRIu64, number_, ++playbacks_);
     player_.start(binding, channels_, name, signal, out);
 }
 
 void Outputs::abort(const driver::Binding &binding, Outcome &out)
 {
-    std::lock_guard<std::mutex> hold(operations_);
+    ScopedLock hold(operations_);
     if (open(out))
         player_.abort(binding, out);
 }
 
 void Outputs::close(const driver::Binding &binding, Outcome &out)
 {
-    std::lock_guard<std::mutex> hold(operations_);
+    ScopedLock hold(operations_);
     if (!open(out))
         return;
     closed_ = true;

@@ -6,18 +6,26 @@
 
 #include "stream_player.h"
 
+#include "common/mutex.h"
+
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
-#include <string>
 
 namespace aoquad::host {
 
 class Outputs {
 public:
-    Outputs(std::uint64_t number, const std::string &device, float64 minVolts, float64 maxVolts);
+    // Room for a device's name, its terminating zero included.
+    static constexpr std::size_t kDeviceSize = 256;
 
-    const std::string &device() const { return device_; }
-    const std::string &module() const { return module_; }
+    // `device` is shorter than kDeviceSize.
+    Outputs(std::uint64_t number, const char *device, float64 minVolts, float64 maxVolts) noexcept;
+    Outputs(const Outputs &) = delete;
+    Outputs &operator=(const Outputs &) = delete;
+
+    const char *device() const { return device_; }
+    const char *module() const { return module_; }
 
     void set(const driver::Binding &binding, const float64 levels[4], Outcome &out);
     void start(const driver::Binding &binding, const Signal &signal, Outcome &out);
@@ -31,6 +39,11 @@ public:
     // closed handle.
     void close(const driver::Binding &binding, Outcome &out);
 
+    // The references that registry.h counts; a new Outputs holds one.
+    void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+    // True when that was the last.
+    bool release() noexcept { return references_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+
 private:
     // False, with the invalid-handle code, once closed (a call that found
     // the handle live just before its close).
@@ -40,13 +53,15 @@ private:
     void clearLevelsTask(const driver::Binding &binding, Outcome &out);
 
     const std::uint64_t number_;
-    const std::string device_;
-    const std::string module_;
+    char device_[kDeviceSize];
+    char module_[kDeviceSize + sizeof "Mod1"];
+    char physical_[kDeviceSize + sizeof "Mod1/ao0:3"];
     const OutputChannels channels_;
-    std::mutex operations_;  // serialises set, start, abort and close
+    Mutex operations_;  // serialises set, start, abort and close
     bool closed_ = false;
     TaskHandle levelsTask_ = nullptr;
     std::uint64_t playbacks_ = 0;  // for task names unique in the process
+    std::atomic<std::uint32_t> references_{1};
     StreamPlayer player_;
 };
 

@@ -1,8 +1,11 @@
 #include "registry.h"
 
+#include "outputs.h"
+
+#include "common/mutex.h"
+#include "common/pod_array.h"
+
 #include <atomic>
-#include <map>
-#include <mutex>
 
 namespace aoquad::host {
 namespace {
@@ -11,18 +14,18 @@ namespace {
 // small integer that a careless host could forge by accident, nor 0.
 constexpr std::uintptr_t kHandleTag = 0xA;
 
-struct Registry {
-    std::mutex lock;
-    std::map<std::uint64_t, std::shared_ptr<Outputs>> live;  // by number: the newest last
+struct Entry {
+    std::uint64_t number;
+    Outputs *outputs;  // the registry's reference
 };
 
-// Created on first use and never destroyed: a host's thread may still call
-// in while the process exits.
-Registry &registry()
-{
-    static Registry *const r = new Registry;
-    return *r;
-}
+// Constant-initialised and trivially destructible: nothing runs at load or
+// unload, and a host's thread may still call in while the process exits.
+// The list is made at the first open and freed when the last handle
+// closes, so that a host that closes what it opened leaves nothing behind
+// when it unloads the library.
+Mutex registryLock;
+PodArray<Entry> *live = nullptr;  // in the order of registration
 
 std::uintptr_t toValue(std::uint64_t number)
 {
@@ -38,54 +41,96 @@ bool toNumber(const aoquad_outputs *handle, std::uint64_t &number)
     return true;
 }
 
+// The place of `handle` in the list, or -1; under the lock.
+long find(const aoquad_outputs *handle)
+{
+    std::uint64_t number = 0;
+    if (live == nullptr || !toNumber(handle, number))
+        return -1;
+    for (std::size_t i = 0; i < live->size(); ++i)
+        if ((*live)[i].number == number)
+            return static_cast<long>(i);
+    return -1;
+}
+
+OutputsRef referTo(Outputs *outputs)
+{
+    outputs->retain();
+    return OutputsRef(outputs);
+}
+
 }  // namespace
 
-std::uint64_t nextHandleNumber()
+OutputsRef &OutputsRef::operator=(OutputsRef &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        outputs_ = other.outputs_;
+        other.outputs_ = nullptr;
+    }
+    return *this;
+}
+
+void OutputsRef::reset() noexcept
+{
+    if (outputs_ != nullptr && outputs_->release())
+        DestroyAndFree()(outputs_);
+    outputs_ = nullptr;
+}
+
+std::uint64_t nextHandleNumber() noexcept
 {
     static std::atomic<std::uint64_t> counter{0};
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-aoquad_outputs *registerOutputs(std::uint64_t number, std::shared_ptr<Outputs> outputs)
+aoquad_outputs *registerOutputs(std::uint64_t number, HeapPtr<Outputs> outputs) noexcept
 {
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    r.live.emplace(number, std::move(outputs));
+    ScopedLock lock(registryLock);
+    if (live == nullptr) {
+        live = makeHeap<PodArray<Entry>>().release();
+        if (live == nullptr)
+            return nullptr;
+    }
+    if (!live->push(Entry{number, outputs.get()}))
+        return nullptr;
+    outputs.release();  // the registry's reference now
     return reinterpret_cast<aoquad_outputs *>(toValue(number));
 }
 
-// The registry's entry for `handle`, under its lock: `use(live, it)`.
-template <typename Use>
-std::shared_ptr<Outputs> lookUp(const aoquad_outputs *handle, Use &&use)
+OutputsRef findOutputs(const aoquad_outputs *handle) noexcept
 {
-    std::uint64_t number = 0;
-    if (!toNumber(handle, number))
-        return nullptr;
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    const auto it = r.live.find(number);
-    return it != r.live.end() ? use(r.live, it) : nullptr;
+    ScopedLock lock(registryLock);
+    const long at = find(handle);
+    return at >= 0 ? referTo((*live)[static_cast<std::size_t>(at)].outputs) : OutputsRef();
 }
 
-std::shared_ptr<Outputs> findOutputs(const aoquad_outputs *handle)
+OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept
 {
-    return lookUp(handle, [](auto &, auto it) { return it->second; });
+    ScopedLock lock(registryLock);
+    const long at = find(handle);
+    if (at < 0)
+        return OutputsRef();
+    OutputsRef outputs((*live)[static_cast<std::size_t>(at)].outputs);
+    live->removeAt(static_cast<std::size_t>(at));
+    if (live->empty()) {
+        DestroyAndFree()(live);
+        live = nullptr;
+    }
+    return outputs;
 }
 
-std::shared_ptr<Outputs> unregisterOutputs(const aoquad_outputs *handle)
+OutputsRef newestOutputs() noexcept
 {
-    return lookUp(handle, [](auto &live, auto it) {
-        std::shared_ptr<Outputs> outputs = std::move(it->second);
-        live.erase(it);
-        return outputs;
-    });
-}
-
-std::shared_ptr<Outputs> newestOutputs()
-{
-    Registry &r = registry();
-    std::lock_guard<std::mutex> hold(r.lock);
-    return r.live.empty() ? nullptr : r.live.rbegin()->second;
+    // The highest number: two opens may register out of their order.
+    ScopedLock lock(registryLock);
+    if (live == nullptr)
+        return OutputsRef();
+    const Entry *newest = live->begin();
+    for (const Entry &entry : *live)
+        if (entry.number > newest->number)
+            newest = &entry;
+    return referTo(newest->outputs);
 }
 
 }  // namespace aoquad::host

@@ -4,8 +4,9 @@
 #ifndef AOQUAD_HOST_REGISTRY_H
 #define AOQUAD_HOST_REGISTRY_H
 
+#include "common/heap.h"
+
 #include <cstdint>
-#include <memory>
 
 struct aoquad_outputs;
 
@@ -13,17 +14,40 @@ namespace aoquad::host {
 
 class Outputs;
 
-// A number for the next handle; never 0 and never repeated.
-std::uint64_t nextHandleNumber();
+// One counted reference to live outputs. The registry holds one and every
+// call that found the handle holds another, so that outputs closed from
+// another thread are freed only once the last call on them has returned.
+class OutputsRef {
+public:
+    OutputsRef() noexcept = default;
+    // Takes over a reference already counted for it.
+    explicit OutputsRef(Outputs *counted) noexcept : outputs_(counted) {}
+    OutputsRef(OutputsRef &&other) noexcept : outputs_(other.outputs_) { other.outputs_ = nullptr; }
+    OutputsRef &operator=(OutputsRef &&other) noexcept;
+    ~OutputsRef() { reset(); }
 
-// The handle under which `outputs` is known from now on.
-aoquad_outputs *registerOutputs(std::uint64_t number, std::shared_ptr<Outputs> outputs);
+    explicit operator bool() const noexcept { return outputs_ != nullptr; }
+    Outputs &operator*() const noexcept { return *outputs_; }
+    Outputs *operator->() const noexcept { return outputs_; }
+    // Gives up the reference; the last one destroys and frees the outputs.
+    void reset() noexcept;
+
+private:
+    Outputs *outputs_ = nullptr;
+};
+
+// A number for the next handle; never 0 and never repeated.
+std::uint64_t nextHandleNumber() noexcept;
+
+// The handle under which `outputs` is known from now on; null, with the
+// outputs freed, when the registry cannot grow.
+aoquad_outputs *registerOutputs(std::uint64_t number, HeapPtr<Outputs> outputs) noexcept;
 // The live outputs of `handle`, or null.
-std::shared_ptr<Outputs> findOutputs(const aoquad_outputs *handle);
+OutputsRef findOutputs(const aoquad_outputs *handle) noexcept;
 // Takes `handle` out of the registry; null when it was not live.
-std::shared_ptr<Outputs> unregisterOutputs(const aoquad_outputs *handle);
+OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept;
 // The most recently opened live outputs, or null.
-std::shared_ptr<Outputs> newestOutputs();
+OutputsRef newestOutputs() noexcept;
 
 }  // namespace aoquad::host
 

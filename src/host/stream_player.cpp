@@ -1,13 +1,16 @@
 #include "stream_player.h"
 
 #include "host_driver.h"
+
+#include "common/heap.h"
+#include "common/monotonic_clock.h"
+#include "common/sample_array.h"
 #include "signal/interleave_kernel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
-#include <new>
+#include <utility>
 
 namespace aoquad::host {
 namespace {
@@ -54,13 +57,13 @@ struct StreamPlayer::Plan {
     std::int64_t block = 0;        // scans per write
     std::int64_t bufferScans = 0;  // the driver's buffer
     std::int64_t next = 0;         // the first scan not yet written
-    std::unique_ptr<float64[]> scratch;  // one interleaved block
+    SampleArray scratch;           // one interleaved block
 
     bool allocateScratch()
     {
         if (block > static_cast<std::int64_t>(SIZE_MAX / kBytesPerScan))
             return false;
-        scratch.reset(new (std::nothrow) float64[static_cast<std::size_t>(block) * kChannels]);
+        scratch = allocateSamples(static_cast<std::size_t>(block) * kChannels);
         return scratch != nullptr;
     }
 
@@ -98,13 +101,13 @@ struct StreamPlayer::Plan {
 struct StreamPlayer::Job {
     StreamPlayer *player;
     const driver::Binding *binding;
-    std::unique_ptr<Plan> plan;
+    HeapPtr<Plan> plan;
     Outcome outcome;
 };
 
 void StreamPlayer::runJob(void *job)
 {
-    const std::unique_ptr<Job> owned(static_cast<Job *>(job));
+    const HeapPtr<Job> owned(static_cast<Job *>(job));
     owned->player->work(*owned->binding, *owned->plan, owned->outcome);
 }
 
@@ -112,26 +115,26 @@ StreamPlayer::~StreamPlayer() { joinWorker(); }
 
 bool StreamPlayer::running() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    ScopedLock hold(lock_);
     return running_;
 }
 
 bool StreamPlayer::abortRequested() const
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    ScopedLock hold(lock_);
     return abortRequested_;
 }
 
 void StreamPlayer::joinWorker() { worker_.join(); }
 
 void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &outputs,
-                         const std::string &taskName, const Signal &signal, Outcome &out)
+                         const char *taskName, const Signal &signal, Outcome &out)
 {
     joinWorker();
     if (!requireHostFunctions(binding, out))
         return;
-    std::unique_ptr<Plan> plan(new (std::nothrow) Plan);
-    std::unique_ptr<Job> job(new (std::nothrow) Job);
+    HeapPtr<Plan> plan = makeHeap<Plan>();
+    HeapPtr<Job> job = makeHeap<Job>();
     if (!plan || !job) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
         return;
@@ -180,33 +183,36 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     if (!started) {
         if (task != nullptr)
             clearTask(binding, task, out);
-        std::lock_guard<std::mutex> hold(lock_);
+        ScopedLock hold(lock_);
         generated_ = 0;
         final_ = out;
         return;
     }
 
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        ScopedLock hold(lock_);
         task_ = task;
         running_ = true;
         abortRequested_ = false;
         generated_ = 0;
         final_ = Outcome{};
     }
-    *job = Job{this, &binding, std::move(plan), out};
+    job->player = this;
+    job->binding = &binding;
+    job->plan = std::move(plan);
+    job->outcome = out;
     if (worker_.start(&StreamPlayer::runJob, job.get())) {
         job.release();  // the worker owns it now
         return;
     }
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        ScopedLock hold(lock_);
         task_ = nullptr;
         running_ = false;
     }
     stopAndClearTask(binding, job->plan->task, out);
     out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Starting the library's playback thread");
-    std::lock_guard<std::mutex> hold(lock_);
+    ScopedLock hold(lock_);
     final_ = out;
 }
 
@@ -230,12 +236,12 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
                    "Reading how many scans were generated "
                    "(DAQmxGetWriteTotalSampPerChanGenerated)");
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        ScopedLock hold(lock_);
         task_ = nullptr;
     }
     stopAndClearTask(binding, plan.task, cleanup);
 
-    std::lock_guard<std::mutex> hold(lock_);
+    ScopedLock hold(lock_);
     generated_ = std::max(generated_, static_cast<std::int64_t>(total));
     const bool complete = !outcome.failed() && !cleanup.failed() && generated_ >= plan.signal.nObs;
     if (abortRequested_ && !complete) {
@@ -248,13 +254,13 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
         final_ = outcome;
     }
     running_ = false;
-    ended_.notify_all();
+    ended_.notifyAll();
 }
 
 void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
 {
     {
-        std::lock_guard<std::mutex> hold(lock_);
+        ScopedLock hold(lock_);
         if (!running_)
             return;
         abortRequested_ = true;
@@ -269,29 +275,40 @@ void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
                            "Stopping the generation (DAQmxStopTask)");
         }
     }
-    std::unique_lock<std::mutex> hold(lock_);
-    ended_.wait(hold, [this] { return !running_; });
-    hold.unlock();
+    {
+        ScopedLock hold(lock_);
+        while (running_)
+            ended_.wait(hold);
+    }
     joinWorker();
 }
 
 void StreamPlayer::wait(double timeoutSeconds, Outcome &out)
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    const auto ended = [this] { return !running_; };
-    if (timeoutSeconds < 0 || timeoutSeconds > kForeverSeconds)
-        ended_.wait(hold, ended);
-    else if (!ended_.wait_for(hold, std::chrono::duration<double>(timeoutSeconds), ended)) {
-        out.own(AOQUAD_ERROR_TIMED_OUT, "Waiting %g s for the playback to end: it goes on",
-                timeoutSeconds);
-        return;
+    ScopedLock hold(lock_);
+    if (timeoutSeconds < 0 || timeoutSeconds > kForeverSeconds) {
+        while (running_)
+            ended_.wait(hold);
+    } else {
+        // Against a deadline: a spurious or early wake-up waits on for the
+        // rest of the time only.
+        const double deadline = monotonicSeconds() + timeoutSeconds;
+        while (running_) {
+            const double left = deadline - monotonicSeconds();
+            if (left <= 0) {
+                out.own(AOQUAD_ERROR_TIMED_OUT,
+                        "Waiting %g s for the playback to end: it goes on", timeoutSeconds);
+                return;
+            }
+            ended_.waitFor(hold, left);
+        }
     }
     out.merge(final_);
 }
 
 void StreamPlayer::progress(const driver::Binding &binding, std::int64_t &generated, Outcome &out)
 {
-    std::lock_guard<std::mutex> hold(lock_);
+    ScopedLock hold(lock_);
     if (task_ != nullptr) {
         uInt64 total = 0;
         if (!out.driver(binding, binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total),

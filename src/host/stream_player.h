@@ -7,13 +7,12 @@
 #define AOQUAD_HOST_STREAM_PLAYER_H
 
 #include "host_driver.h"
-#include "worker_thread.h"
 
-#include <condition_variable>
+#include "common/cond_var.h"
+#include "common/mutex.h"
+#include "common/thread.h"
+
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <string>
 
 namespace aoquad::host {
 
@@ -37,7 +36,7 @@ public:
     // run. Returns with the generation running, or with `out` failed and
     // no task left.
     void start(const driver::Binding &binding, const OutputChannels &outputs,
-               const std::string &taskName, const Signal &signal, Outcome &out);
+               const char *taskName, const Signal &signal, Outcome &out);
     // Stops what runs and returns once the worker has ended.
     void abort(const driver::Binding &binding, Outcome &out);
     bool running() const;
@@ -57,8 +56,8 @@ private:
     bool abortRequested() const;
     void joinWorker();
 
-    mutable std::mutex lock_;
-    std::condition_variable ended_;
+    mutable Mutex lock_;
+    CondVar ended_;
     // The running task, or null. The worker drops it here before it stops
     // and clears it, so that an abort never touches a cleared task.
     TaskHandle task_ = nullptr;
@@ -66,7 +65,7 @@ private:
     bool abortRequested_ = false;
     std::int64_t generated_ = 0;
     Outcome final_;  // the last playback's status, once it has ended
-    WorkerThread worker_;
+    Thread worker_;
 };
 
 }  // namespace aoquad::host

@@ -2,6 +2,8 @@
 #   -DOBJDUMP=...  -DDLL=path
 #   -DEXACT_EXPORTS=a;b;...     the DLL exports exactly these names
 #   -DREQUIRED_EXPORTS=a;b;...  it exports at least these names
+#   -DNM=... -DFORBIDDEN_CODE=a;b;...  it defines none of these functions
+#     (named without their leading underscores), as read with nm
 # and no decorated name (stdcall's @N, C++'s _Z...), and it
 # imports only Windows's own DLLs.
 cmake_minimum_required(VERSION 3.16)
@@ -54,6 +56,21 @@ foreach(name IN LISTS imports)
     string(APPEND errors "  imports ${name}, which is not a Windows system DLL\n")
   endif()
 endforeach()
+
+# Runtimes that must stay out of the DLL, told by a function of theirs that
+# the linker would have copied in.
+if(DEFINED NM AND DEFINED FORBIDDEN_CODE)
+  execute_process(COMMAND ${NM} --defined-only ${DLL} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${NM} --defined-only ${DLL} failed")
+  endif()
+  string(REPLACE "\n" ";" symbols "${symbols}")
+  foreach(line IN LISTS symbols)
+    if(line MATCHES " [A-Za-z] _*([A-Za-z0-9_]+)$" AND CMAKE_MATCH_1 IN_LIST FORBIDDEN_CODE)
+      string(APPEND errors "  defines ${CMAKE_MATCH_1}\n")
+    endif()
+  endforeach()
+endif()
 
 if(errors)
   message(FATAL_ERROR "${DLL}:\n${errors}exports: ${exports}\nimports: ${imports}")

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "aoquad_host.h"
 #include "daqmx_api.h"
+#include "daqmxsim.h"
 
 namespace {
 
@@ -117,6 +119,67 @@ TEST(WindowsDll, ThreadingPrimitivesLeakNoHandlesAcrossUnloads)
         ASSERT_EQ(exercise(), 0) << "the step that failed";
     };
     EXPECT_LE(handlesLeftBy300(cycle), 2u);
+}
+
+// The exported function `name` of `module`, as the type of its declaration.
+template <typename Function>
+Function exported(HMODULE module, const char *name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void *>(GetProcAddress(module, name)));
+}
+
+#define AOQUAD_EXPORTED(module, name) exported<decltype(&::name)>(module, #name)
+
+// A host that drives the outputs from its own thread between unloads: open,
+// set, a short gapless playback on the worker, progress, the last error,
+// the driver's description and close, 300 times, leave nothing behind
+// (the host thread's locks, waits and last error included).
+TEST(WindowsDll, HostInterfaceCyclesLeakNoHandlesAcrossUnloads)
+{
+    // Loaded by the library at its first driver call and kept loaded: its
+    // instant time makes each playback take no longer than its writes.
+    Module simulator(L"daqmxsim.dll");
+    ASSERT_NE(simulator.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+    const auto setTimeScale = AOQUAD_EXPORTED(simulator.handle, daqmxsim_set_time_scale);
+    ASSERT_NE(setTimeScale, nullptr);
+    ASSERT_EQ(setTimeScale(0.0), 0);
+
+    constexpr int64 kScans = 2000;
+    static float64 ramp[kScans];
+    for (int64 i = 0; i < kScans; ++i)
+        ramp[i] = static_cast<float64>(i) / kScans;
+    const auto cycle = [] {
+        Module library(L"aoquad.dll");
+        ASSERT_NE(library.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
+        const HMODULE m = library.handle;
+        const auto open = AOQUAD_EXPORTED(m, aoquad_outputs_open);
+        const auto set = AOQUAD_EXPORTED(m, aoquad_outputs_set);
+        const auto play = AOQUAD_EXPORTED(m, aoquad_outputs_play);
+        const auto progress = AOQUAD_EXPORTED(m, aoquad_outputs_progress);
+        const auto lastError = AOQUAD_EXPORTED(m, aoquad_last_error);
+        const auto driverInfo = AOQUAD_EXPORTED(m, aoquad_driver_info);
+        const auto close = AOQUAD_EXPORTED(m, aoquad_outputs_close);
+        ASSERT_TRUE(open && set && play && progress && lastError && driverInfo && close);
+
+        aoquad_outputs *outputs = nullptr;
+        ASSERT_EQ(open(nullptr, -10.0, 10.0, &outputs), 0);
+        const float64 zero[4] = {0.0, 0.0, 0.0, 0.0};
+        EXPECT_EQ(set(outputs, zero), 0);
+        // Blocks of 250 scans: the worker writes most of them.
+        EXPECT_EQ(play(outputs, ramp, ramp, ramp, ramp, kScans, 100000.0, 250), 0);
+        int64 generated = 0;
+        EXPECT_EQ(progress(outputs, &generated), 0);
+        EXPECT_EQ(generated, kScans);
+        // A refused call leaves this thread a last error to read.
+        EXPECT_EQ(progress(nullptr, &generated), AOQUAD_ERROR_INVALID_HANDLE);
+        char text[2048];
+        EXPECT_EQ(lastError(text, sizeof text), AOQUAD_ERROR_INVALID_HANDLE);
+        EXPECT_EQ(driverInfo(text, sizeof text), 0);
+        EXPECT_NE(std::strstr(text, "device: "), nullptr) << text;
+        EXPECT_EQ(close(outputs), 0);
+    };
+    EXPECT_LE(handlesLeftBy300(cycle), 2u);
+    EXPECT_EQ(setTimeScale(1.0), 0);
 }
 
 // A string of a file's version resource, or "" when it has none.
