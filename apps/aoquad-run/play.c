@@ -183,7 +183,7 @@ int runPlay(int argc, char **argv, FunctionFinder find)
     int result = kInterrupted;
     aoquad_outputs *outputs = NULL;
     if (!interrupted) {
-        double rate = options.rate != 0 ? options.rate : (double)sound.rate;
+        double rate = options.rateGiven ? options.rate : (double)sound.rate;
         if (host.open(options.device, options.minVolts, options.maxVolts, &outputs) < 0) {
             report(&host, "");
             result = 1;

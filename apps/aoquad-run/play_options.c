@@ -91,6 +91,7 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
         } else if ((value = optionValue("--rate", argc, argv, &i)) != NULL) {
             if (!parseNumber(value, &options->rate))
                 return malformed("--rate takes a number of scans per second", value);
+            options->rateGiven = 1;
         } else if ((value = optionValue("--volts", argc, argv, &i)) != NULL) {
             if (!parseVolts(value, options))
                 return malformed("--volts takes two numbers, MIN,MAX", value);

@@ -8,7 +8,8 @@
 typedef struct PlayOptions {
     const char *file;
     const char *device; /* NULL: the build's chassis */
-    double rate;        /* 0: the file's own */
+    double rate;        /* when rateGiven; else the file's own */
+    int rateGiven;
     double minVolts, maxVolts;
     int32_t block;      /* 0: the library chooses */
     int help;

@@ -4,6 +4,7 @@
 from __future__ import annotations
 
 import ctypes
+import numbers
 import time
 import warnings
 import weakref
@@ -51,6 +52,21 @@ def _as_channels(signal: ArrayLike) -> Tuple[np.ndarray, ...]:
     return tuple(channels)
 
 
+_MAX_BLOCK = 2**31 - 1
+
+
+def _block_length(block: Optional[int]) -> int:
+    """The block length for the library: 0 (its choice) for None, else a
+    whole number of scans that fits its 32-bit argument."""
+    if block is None:
+        return 0
+    if isinstance(block, bool) or not isinstance(block, numbers.Integral):
+        raise TypeError(f"block must be a whole number of scans or None, not {block!r}")
+    if not 0 <= int(block) <= _MAX_BLOCK:
+        raise ValueError(f"block must be between 0 and {_MAX_BLOCK} scans, not {block}")
+    return int(block)
+
+
 def _pointer(channel: np.ndarray):
     return channel.ctypes.data_as(_SAMPLES)
 
@@ -66,6 +82,8 @@ class Playback:
         self._status: Optional[int] = None
         self._error: Optional[Exception] = None
         self._generated = 0
+        # The warning start() already issued; the final status repeats it.
+        self._warned: Optional[int] = None
 
     def _current(self) -> bool:
         return self._status is None and self._outputs._playback is self
@@ -85,7 +103,7 @@ class Playback:
         self._generated = self._query_generated()
         self._status = status
         self._outputs._release(self)
-        if status > 0:
+        if status > 0 and status != self._warned:
             warnings.warn(DaqWarning(status, last_error(self._outputs._lib)), stacklevel=4)
         elif status < 0 and status != ERROR_ABORTED:
             self._error = error_for(self._outputs._lib, status)
@@ -224,6 +242,7 @@ class Outputs:
     def start(self, signal: ArrayLike, rate: float, block: Optional[int] = None) -> Playback:
         """Starts playing `signal` and returns its Playback at once; see play()."""
         channels = _as_channels(signal)
+        block_length = _block_length(block)
         previous = self._playback
         if previous is not None:
             previous._poll(0.0)  # its end is recorded before a new start hides it
@@ -234,12 +253,13 @@ class Outputs:
         self._playback = playback
         status = self._lib.aoquad_outputs_start(
             self._handle_value(), *(_pointer(c) for c in channels), len(channels[0]),
-            float(rate), int(block or 0))
+            float(rate), block_length)
         if status < 0:
             self._keep.pop(id(playback), None)
             self._playback = previous
             raise error_for(self._lib, status)
         if status > 0:
+            playback._warned = status
             check(self._lib, status)
         return playback
 

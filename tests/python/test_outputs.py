@@ -122,7 +122,19 @@ def test_a_driver_warning_is_issued_and_the_signal_still_plays(sim):
         with pytest.warns(aoquad.DaqWarning) as caught:
             outputs.play(BASE[:, :N], rate=1000)
     assert caught[0].message.code == 200015
+    # One warning per playback, although the final status repeats it.
+    assert len([w for w in caught if isinstance(w.message, aoquad.DaqWarning)]) == 1
     assert np.array_equal(read_wav(sim.capture).samples, BASE[:, :N].T)
+
+
+@pytest.mark.parametrize("block, error", [
+    (2**31, ValueError), (2**32 + 1, ValueError), (-1, ValueError),
+    (2.7, TypeError), (True, TypeError), ("100", TypeError),
+])
+def test_block_lengths_that_the_library_cannot_take_are_refused(sim, block, error):
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(error, match="block"):
+            outputs.play(BASE[:, :N], rate=1000, block=block)
 
 
 def test_progress_shows_a_bar_of_scans(sim, capsys):

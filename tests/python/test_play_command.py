@@ -92,6 +92,8 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
         ([tmp_path / "empty.wav"], "at least 2 scans"),
         (["--volts", "-1,1", tmp_path / "loud.wav"], "aoquad_outputs_start"),
         (["--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_start"),
+        # A rate of 0 is the user's, not "the file's rate".
+        (["--rate", "0", tmp_path / "ok.wav"], "-200077"),
         (["--volts", "1,-1", tmp_path / "ok.wav"], "range"),
     ]
     for args, reason in cases:
