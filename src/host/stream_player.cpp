@@ -19,6 +19,11 @@ constexpr int kChannels = 4;
 constexpr std::int64_t kBytesPerScan = kChannels * sizeof(float64);
 // The block the library chooses: about this long at the playback's rate.
 constexpr double kDefaultBlockSeconds = 0.1;
+// The driver's buffer holds at least this long, in whole blocks, so that a
+// writer of short blocks may be late by a good part of it without the
+// generation running dry; but no more scans than this for it.
+constexpr double kBufferFloorSeconds = 0.5;
+constexpr std::int64_t kBufferFloorScansAtMost = std::int64_t(1) << 22;
 // A wait longer than this waits without limit.
 constexpr double kForeverSeconds = 1e9;
 
@@ -31,6 +36,19 @@ std::int64_t chooseBlock(const Signal &signal)
     if (!(scans < static_cast<double>(signal.nObs)))
         return signal.nObs;
     return std::max<std::int64_t>(2, static_cast<std::int64_t>(scans));
+}
+
+// Two blocks, or the whole blocks that make up the floor when that is more;
+// never more than the signal.
+std::int64_t chooseBuffer(const Signal &signal, std::int64_t block)
+{
+    const double floorScans = std::min(std::ceil(signal.rate * kBufferFloorSeconds),
+                                       static_cast<double>(kBufferFloorScansAtMost));
+    const std::int64_t blocks =
+        std::max<std::int64_t>(2, static_cast<std::int64_t>(std::ceil(floorScans / block)));
+    if (blocks > signal.nObs / block)
+        return signal.nObs;
+    return std::min(signal.nObs, blocks * block);
 }
 
 // The first scan that holds a value outside [minVolts, maxVolts] (NaN
@@ -141,7 +159,7 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     }
     plan->signal = signal;
     plan->block = chooseBlock(signal);
-    plan->bufferScans = std::min(signal.nObs, 2 * plan->block);
+    plan->bufferScans = chooseBuffer(signal, plan->block);
     if (!plan->allocateScratch()) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY,
                 "Allocating the interleaved block of %" PRId64 " scans (%" PRId64 " bytes)",

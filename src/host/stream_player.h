@@ -1,8 +1,8 @@
 // Gapless playback: one non-regenerating, finite, sample-clock-timed
 // generation of the whole signal, fed block by block into a driver buffer
-// of about two blocks by a worker thread of the library's own while it
-// runs. The library's memory is one interleaved block; the caller's arrays
-// are only read.
+// of two blocks, or of about half a second when that is more, by a worker
+// thread of the library's own while it runs. The library's memory is one
+// interleaved block; the caller's arrays are only read.
 #ifndef AOQUAD_HOST_STREAM_PLAYER_H
 #define AOQUAD_HOST_STREAM_PLAYER_H
 

@@ -110,6 +110,31 @@ TEST_F(Playback, EveryScanIsGeneratedOnceInOneGenerationBitForBit)
     }
 }
 
+// Blocks far shorter than the time a write may be late by: the driver's
+// buffer still holds a good part of a second.
+TEST_F(Playback, TinyBlocksPlayInRealTimeWithoutUnderflow)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(20000);  // 0.2 s at 100,000 scans/s
+    int run = 0;
+    for (const int32 block : {1, 10}) {
+        SCOPED_TRACE(block);
+        record(std::to_string(++run).c_str());
+        EXPECT_EQ(play(outputs, signal, 100000.0, block), 0) << lastError().text;
+        EXPECT_EQ(progress(outputs), signal.nObs);
+        const std::vector<Generation> rows = timeline();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].scans, signal.nObs);
+        EXPECT_EQ(rows[0].status, 0);
+        const std::vector<double> expected = signal.interleaved();
+        const std::vector<double> got = captured();
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
 TEST_F(Playback, StartReturnsWhileItPlaysAndWaitCanPoll)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
