@@ -2,6 +2,14 @@
 // PlayAgainstBlockPlayer: aoquad_outputs_play against aoquad_play_4ch on
 // the same 6,000,000 scans in blocks of 100,000 at time scale 0, measured
 // side by side (goal: at most 0.6 times the block player's time).
+// WriteCost: the cost of one block's interleave and write at time scale 0
+// (the writer's ceiling), for blocks of 1 to 1000 scans; headroom is how
+// many times faster than 100,000 scans/s it writes.
+// TinyBlocksInRealTime: 3 s at 100,000 scans/s in blocks of 1 and 10 at
+// time scale 1; ok is 1 when it played to the end.
+// StopWhileStartFills: an abort or a close from another thread 50 ms into
+// a start that hands the driver its first two blocks (16,000,000 scans in
+// blocks of 1,000,000 or 8,000,000; goal: within 100 ms).
 // AbortLatency: how long aoquad_outputs_abort takes at time scale 1, at
 // points spread over 1 s blocks (goal: median and maximum within 100 ms).
 #define AOQUAD_NO_MAIN
@@ -79,6 +87,99 @@ void PlayAgainstBlockPlayer(benchmark::State &state)
     state.counters["ratio"] = hostTime / blockTime;
 }
 BENCHMARK(PlayAgainstBlockPlayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void WriteCost(benchmark::State &state)
+{
+    const int32 block = static_cast<int32>(state.range(0));
+    const Signal s(200000);
+    quietSimulator(0.0);
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
+                                s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
+                                block) != 0)
+            state.SkipWithError("a playback failed");
+        total += seconds(start);
+    }
+    aoquad_outputs_close(outputs);
+    const double writes = static_cast<double>(state.iterations()) * ((s.nObs + block - 1) / block);
+    // With each playback's own setup spread over its writes: an upper bound.
+    state.counters["us_per_write"] = 1e6 * total / writes;
+    state.counters["headroom"] = (block / 100000.0) / (total / writes);
+}
+BENCHMARK(WriteCost)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void TinyBlocksInRealTime(benchmark::State &state)
+{
+    const int32 block = static_cast<int32>(state.range(0));
+    const Signal s(300000);
+    quietSimulator(1.0);
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    int32 played = 0;
+    for (auto _ : state)
+        played = aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
+                                     s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
+                                     block);
+    int64 generated = 0;
+    aoquad_outputs_progress(outputs, &generated);
+    aoquad_outputs_close(outputs);
+    state.counters["ok"] = played == 0 ? 1 : 0;
+    state.counters["generated"] = static_cast<double>(generated);
+}
+BENCHMARK(TinyBlocksInRealTime)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void StopWhileStartFills(benchmark::State &state)
+{
+    const int32 block = static_cast<int32>(state.range(0));
+    const bool close = state.range(1) != 0;
+    static const Signal s(16000000);
+    quietSimulator(1.0);
+    double worst = 0, total = 0;
+    for (auto _ : state) {
+        aoquad_outputs *outputs = nullptr;
+        if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        int32 started = 0;
+        std::thread starter([&] {
+            started = aoquad_outputs_start(outputs, s.channel[0].data(), s.channel[1].data(),
+                                           s.channel[2].data(), s.channel[3].data(), s.nObs,
+                                           100000.0, block);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto start = std::chrono::steady_clock::now();
+        const int32 stopped = close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs);
+        const double t = seconds(start);
+        starter.join();
+        if (!close)
+            aoquad_outputs_close(outputs);
+        if (stopped != 0 || started != AOQUAD_ERROR_ABORTED || daqmxsim_live_tasks() != 0)
+            state.SkipWithError("the start was not stopped");
+        worst = std::max(worst, t);
+        total += t;
+    }
+    state.counters["mean_ms"] = 1e3 * total / static_cast<double>(state.iterations());
+    state.counters["max_ms"] = 1e3 * worst;
+}
+BENCHMARK(StopWhileStartFills)
+    ->ArgNames({"block", "close"})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Args({8000000, 0})
+    ->Args({8000000, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 void AbortLatency(benchmark::State &state)
 {

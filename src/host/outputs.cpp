@@ -27,7 +27,7 @@ Outputs::Outputs(std::uint64_t number, const char *device, float64 minVolts,
 
 bool Outputs::open(Outcome &out) const
 {
-    if (!closed_)
+    if (!player_.closed())
         return true;
     out.own(AOQUAD_ERROR_INVALID_HANDLE, "The outputs were closed");
     return false;
@@ -83,20 +83,23 @@ void Outputs::start(const driver::Binding &binding, const Signal &signal, Outcom
     player_.start(binding, channels_, name, signal, out);
 }
 
+// Neither takes the operations' lock to reach the player: a start that
+// holds it while it fills the buffer hears of the abort and returns.
 void Outputs::abort(const driver::Binding &binding, Outcome &out)
 {
-    ScopedLock hold(operations_);
     if (open(out))
         player_.abort(binding, out);
 }
 
 void Outputs::close(const driver::Binding &binding, Outcome &out)
 {
-    ScopedLock hold(operations_);
-    if (!open(out))
+    if (!player_.close(binding, out)) {
+        open(out);
         return;
-    closed_ = true;
-    player_.abort(binding, out);
+    }
+    // Once a start or a set under way has returned; every later one is
+    // refused.
+    ScopedLock hold(operations_);
     clearLevelsTask(binding, out);
 }
 

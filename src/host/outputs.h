@@ -57,8 +57,10 @@ private:
     char module_[kDeviceSize + sizeof "Mod1"];
     char physical_[kDeviceSize + sizeof "Mod1/ao0:3"];
     const OutputChannels channels_;
-    Mutex operations_;  // serialises set, start, abort and close
-    bool closed_ = false;
+    // Serialises set and start, and close's clearing of the levels task.
+    // Closed is the player's: a start it refuses can no longer slip in
+    // between a close and the start's claim on the player.
+    Mutex operations_;
     TaskHandle levelsTask_ = nullptr;
     std::uint64_t playbacks_ = 0;  // for task names unique in the process
     std::atomic<std::uint32_t> references_{1};

@@ -19,6 +19,14 @@ constexpr int kChannels = 4;
 constexpr std::int64_t kBytesPerScan = kChannels * sizeof(float64);
 // The block the library chooses: about this long at the playback's rate.
 constexpr double kDefaultBlockSeconds = 0.1;
+// The driver's buffer holds at least this long, in whole blocks, so that a
+// writer of short blocks may be late by a good part of it without the
+// generation running dry; but no more scans than this for it.
+constexpr double kBufferFloorSeconds = 0.5;
+constexpr std::int64_t kBufferFloorScansAtMost = std::int64_t(1) << 22;
+// Work on the signal is done in pieces of this many scans, between which an
+// abort is heard.
+constexpr std::int64_t kPieceScans = std::int64_t(1) << 20;
 // A wait longer than this waits without limit.
 constexpr double kForeverSeconds = 1e9;
 
@@ -33,31 +41,32 @@ std::int64_t chooseBlock(const Signal &signal)
     return std::max<std::int64_t>(2, static_cast<std::int64_t>(scans));
 }
 
-// The first scan that holds a value outside [minVolts, maxVolts] (NaN
-// included) on any channel, or -1.
-std::int64_t firstScanOutOfRange(const Signal &signal, float64 minVolts, float64 maxVolts)
+// Two blocks, or the whole blocks that make up the floor when that is more;
+// never more than the signal.
+std::int64_t chooseBuffer(const Signal &signal, std::int64_t block)
 {
-    std::int64_t first = signal.nObs;
-    for (const float64 *samples : signal.channel) {
-        for (std::int64_t i = 0; i < first; ++i) {
-            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                first = i;
-                break;
-            }
-        }
-    }
-    return first < signal.nObs ? first : -1;
+    const double floorScans = std::min(std::ceil(signal.rate * kBufferFloorSeconds),
+                                       static_cast<double>(kBufferFloorScansAtMost));
+    const std::int64_t blocks =
+        std::max<std::int64_t>(2, static_cast<std::int64_t>(std::ceil(floorScans / block)));
+    if (blocks > signal.nObs / block)
+        return signal.nObs;
+    return std::min(signal.nObs, blocks * block);
 }
 
 }  // namespace
 
 struct StreamPlayer::Plan {
     Signal signal;
+    const std::atomic<bool> *stop = nullptr;  // an abort was asked for
     TaskHandle task = nullptr;
+    bool taskStarted = false;
     std::int64_t block = 0;        // scans per write
     std::int64_t bufferScans = 0;  // the driver's buffer
     std::int64_t next = 0;         // the first scan not yet written
     SampleArray scratch;           // one interleaved block
+
+    bool stopped() const { return stop->load(std::memory_order_acquire); }
 
     bool allocateScratch()
     {
@@ -67,16 +76,59 @@ struct StreamPlayer::Plan {
         return scratch != nullptr;
     }
 
-    // Interleaves `count` scans from `first` into the scratch block and
-    // writes them, waiting as long as it takes for space in the buffer.
+    // The first scan that holds a value outside [minVolts, maxVolts] (NaN
+    // included) on any channel, or -1, in `first`. False, without it, when
+    // an abort was asked for.
+    bool firstScanOutOfRange(float64 minVolts, float64 maxVolts, std::int64_t &first) const
+    {
+        for (std::int64_t from = 0; from < signal.nObs; from += kPieceScans) {
+            if (stopped())
+                return false;
+            std::int64_t end = std::min(signal.nObs, from + kPieceScans);
+            for (const float64 *samples : signal.channel) {
+                for (std::int64_t i = from; i < end; ++i) {
+                    if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
+                        end = i;
+                        break;
+                    }
+                }
+            }
+            if (end < std::min(signal.nObs, from + kPieceScans)) {
+                first = end;
+                return true;
+            }
+        }
+        first = -1;
+        return true;
+    }
+
+    // Interleaves `count` scans from `first` into the scratch block, in
+    // pieces, and writes them, waiting as long as it takes for space in the
+    // buffer. False on an error, in `out`, or when an abort was asked for.
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                Outcome &out)
     {
-        const std::size_t at = static_cast<std::size_t>(first);
-        signal::interleave4(scratch.get(),
-                            {{signal.channel[0] + at, signal.channel[1] + at,
-                              signal.channel[2] + at, signal.channel[3] + at}},
-                            static_cast<std::size_t>(count));
+        // Above its threshold the kernel stores past the cache: decided by
+        // the whole block, not by its pieces.
+        const bool streaming = static_cast<std::size_t>(count) * kBytesPerScan >
+                               signal::kStreamingThresholdBytes;
+        for (std::int64_t done = 0; done < count;) {
+            if (stopped())
+                return false;
+            const std::int64_t piece = std::min(kPieceScans, count - done);
+            const std::size_t at = static_cast<std::size_t>(first + done);
+            const signal::Channels4 from{{signal.channel[0] + at, signal.channel[1] + at,
+                                          signal.channel[2] + at, signal.channel[3] + at}};
+            float64 *to = scratch.get() + done * kChannels;
+#if AOQUAD_HAVE_STREAMING_STORES
+            if (streaming)
+                signal::interleave4Streaming(to, from, static_cast<std::size_t>(piece));
+            else
+#endif
+                signal::interleave4Plain(to, from, static_cast<std::size_t>(piece));
+            done += piece;
+        }
+        (void)streaming;
         int32 written = 0;
         const int32 status = binding.api.DAQmxWriteAnalogF64(
             task, static_cast<int32>(count), 0, DAQmx_Val_WaitInfinitely,
@@ -111,44 +163,74 @@ void StreamPlayer::runJob(void *job)
     owned->player->work(*owned->binding, *owned->plan, owned->outcome);
 }
 
-StreamPlayer::~StreamPlayer() { joinWorker(); }
+StreamPlayer::~StreamPlayer() { worker_.join(); }
 
 bool StreamPlayer::running() const
 {
     ScopedLock hold(lock_);
-    return running_;
+    return state_ != State::Idle;
 }
 
-bool StreamPlayer::abortRequested() const
+bool StreamPlayer::closed() const
 {
     ScopedLock hold(lock_);
-    return abortRequested_;
+    return closed_;
 }
-
-void StreamPlayer::joinWorker() { worker_.join(); }
 
 void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &outputs,
                          const char *taskName, const Signal &signal, Outcome &out)
 {
-    joinWorker();
-    if (!requireHostFunctions(binding, out))
-        return;
-    HeapPtr<Plan> plan = makeHeap<Plan>();
-    HeapPtr<Job> job = makeHeap<Job>();
-    if (!plan || !job) {
-        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
-        return;
+    // Nothing runs: the last playback's worker has ended or is ending.
+    worker_.join();
+    {
+        ScopedLock hold(lock_);
+        if (closed_) {
+            out.own(AOQUAD_ERROR_INVALID_HANDLE, "The outputs were closed");
+            return;
+        }
+        // From here on an abort or a close stops this start.
+        state_ = State::Starting;
+        abortRequested_.store(false, std::memory_order_relaxed);
+        ++playbacks_;
+        generated_ = 0;
+        final_ = Outcome{};
     }
-    plan->signal = signal;
+    HeapPtr<Plan> plan = makeHeap<Plan>();
+    if (!plan) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
+    } else {
+        plan->signal = signal;
+        plan->stop = &abortRequested_;
+        if (launch(binding, outputs, taskName, plan, out))
+            return;
+        if (!out.failed())
+            out.own(AOQUAD_ERROR_ABORTED, "The playback was aborted before it started");
+    }
+    endStart(binding, plan.get(), out);
+}
+
+bool StreamPlayer::launch(const driver::Binding &binding, const OutputChannels &outputs,
+                          const char *taskName, HeapPtr<Plan> &plan, Outcome &out)
+{
+    if (!requireHostFunctions(binding, out))
+        return false;
+    HeapPtr<Job> job = makeHeap<Job>();
+    if (!job) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
+        return false;
+    }
+    const Signal &signal = plan->signal;
     plan->block = chooseBlock(signal);
-    plan->bufferScans = std::min(signal.nObs, 2 * plan->block);
+    plan->bufferScans = chooseBuffer(signal, plan->block);
     if (!plan->allocateScratch()) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY,
                 "Allocating the interleaved block of %" PRId64 " scans (%" PRId64 " bytes)",
                 plan->block, plan->block * kBytesPerScan);
-        return;
+        return false;
     }
-    const std::int64_t outOfRange = firstScanOutOfRange(signal, outputs.minVolts, outputs.maxVolts);
+    std::int64_t outOfRange = -1;
+    if (!plan->firstScanOutOfRange(outputs.minVolts, outputs.maxVolts, outOfRange))
+        return false;
 
     TaskHandle &task = plan->task;
     const driver::Api &api = binding.api;
@@ -168,34 +250,31 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
                     api.DAQmxCfgOutputBuffer(task, static_cast<uInt32>(plan->bufferScans)),
                     "Sizing the output buffer to %" PRId64 " scans (DAQmxCfgOutputBuffer)",
                     plan->bufferScans);
+    if (!configured)
+        return false;
     // A value outside the declared range, anywhere in the signal, goes to
     // the driver first, on its own, so that it is refused before anything
     // is played.
-    if (configured && outOfRange >= 0 && plan->write(binding, outOfRange, 1, out))
+    if (outOfRange >= 0 && plan->write(binding, outOfRange, 1, out)) {
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "Scan %" PRId64 " holds a value outside the declared range %g to %g V",
                 outOfRange, outputs.minVolts, outputs.maxVolts);
-    bool started = configured && !out.failed();
-    while (started && plan->next < plan->bufferScans)
-        started = plan->writeNextBlock(binding, out);
-    started = started && !out.driver(binding, api.DAQmxStartTask(task),
-                                     "Starting the generation (DAQmxStartTask)");
-    if (!started) {
-        if (task != nullptr)
-            clearTask(binding, task, out);
-        ScopedLock hold(lock_);
-        generated_ = 0;
-        final_ = out;
-        return;
+        return false;
     }
+    bool filled = !out.failed();
+    while (filled && plan->next < plan->bufferScans)
+        filled = plan->writeNextBlock(binding, out);
+    if (!filled || plan->stopped() ||
+        out.driver(binding, api.DAQmxStartTask(task), "Starting the generation (DAQmxStartTask)"))
+        return false;
+    plan->taskStarted = true;
 
     {
         ScopedLock hold(lock_);
+        if (abortRequested_.load(std::memory_order_relaxed))
+            return false;
         task_ = task;
-        running_ = true;
-        abortRequested_ = false;
-        generated_ = 0;
-        final_ = Outcome{};
+        state_ = State::Running;
     }
     job->player = this;
     job->binding = &binding;
@@ -203,17 +282,36 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
     job->outcome = out;
     if (worker_.start(&StreamPlayer::runJob, job.get())) {
         job.release();  // the worker owns it now
-        return;
+        return true;
     }
+    plan = std::move(job->plan);
     {
         ScopedLock hold(lock_);
         task_ = nullptr;
-        running_ = false;
     }
-    stopAndClearTask(binding, job->plan->task, out);
     out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Starting the library's playback thread");
+    return false;
+}
+
+void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome &out)
+{
+    std::int64_t generated = 0;
+    if (plan != nullptr && plan->task != nullptr) {
+        if (plan->taskStarted) {
+            uInt64 total = 0;
+            if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(plan->task, &total) >= 0)
+                generated = static_cast<std::int64_t>(total);
+            stopAndClearTask(binding, plan->task, out);
+        } else {
+            clearTask(binding, plan->task, out);
+        }
+        plan->task = nullptr;
+    }
     ScopedLock hold(lock_);
+    generated_ = generated;
     final_ = out;
+    state_ = State::Idle;
+    ended_.notifyAll();
 }
 
 void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &outcome)
@@ -244,7 +342,7 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
     ScopedLock hold(lock_);
     generated_ = std::max(generated_, static_cast<std::int64_t>(total));
     const bool complete = !outcome.failed() && !cleanup.failed() && generated_ >= plan.signal.nObs;
-    if (abortRequested_ && !complete) {
+    if (abortRequested_.load(std::memory_order_relaxed) && !complete) {
         final_ = Outcome{};
         final_.own(AOQUAD_ERROR_ABORTED,
                    "The playback was aborted after %" PRId64 " of %" PRId64 " scans",
@@ -253,47 +351,57 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
         outcome.merge(cleanup);
         final_ = outcome;
     }
-    running_ = false;
+    state_ = State::Idle;
     ended_.notifyAll();
 }
 
 void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
 {
+    ScopedLock hold(lock_);
+    if (state_ == State::Idle)
+        return;
+    abortRequested_.store(true, std::memory_order_release);
+    // A start that still fills the buffer hears of it between two pieces,
+    // before the task runs; a running task is stopped here.
+    if (task_ != nullptr) {
+        uInt64 total = 0;
+        if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total) >= 0)
+            generated_ = static_cast<std::int64_t>(total);
+        // Wakes a write that waits for space, and the wait for the end.
+        if (out.driver(binding, binding.host.DAQmxTaskControl(task_, DAQmx_Val_Task_Abort),
+                       "Aborting the generation (DAQmxTaskControl)"))
+            out.driver(binding, binding.api.DAQmxStopTask(task_),
+                       "Stopping the generation (DAQmxStopTask)");
+    }
+    // Until this playback has ended, not one started after it.
+    const std::uint64_t aborted = playbacks_;
+    while (state_ != State::Idle && playbacks_ == aborted)
+        ended_.wait(hold);
+}
+
+bool StreamPlayer::close(const driver::Binding &binding, Outcome &out)
+{
     {
         ScopedLock hold(lock_);
-        if (!running_)
-            return;
-        abortRequested_ = true;
-        if (task_ != nullptr) {
-            uInt64 total = 0;
-            if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total) >= 0)
-                generated_ = static_cast<std::int64_t>(total);
-            // Wakes a write that waits for space, and the wait for the end.
-            if (out.driver(binding, binding.host.DAQmxTaskControl(task_, DAQmx_Val_Task_Abort),
-                           "Aborting the generation (DAQmxTaskControl)"))
-                out.driver(binding, binding.api.DAQmxStopTask(task_),
-                           "Stopping the generation (DAQmxStopTask)");
-        }
+        if (closed_)
+            return false;
+        closed_ = true;
     }
-    {
-        ScopedLock hold(lock_);
-        while (running_)
-            ended_.wait(hold);
-    }
-    joinWorker();
+    abort(binding, out);
+    return true;
 }
 
 void StreamPlayer::wait(double timeoutSeconds, Outcome &out)
 {
     ScopedLock hold(lock_);
     if (timeoutSeconds < 0 || timeoutSeconds > kForeverSeconds) {
-        while (running_)
+        while (state_ != State::Idle)
             ended_.wait(hold);
     } else {
         // Against a deadline: a spurious or early wake-up waits on for the
         // rest of the time only.
         const double deadline = monotonicSeconds() + timeoutSeconds;
-        while (running_) {
+        while (state_ != State::Idle) {
             const double left = deadline - monotonicSeconds();
             if (left <= 0) {
                 out.own(AOQUAD_ERROR_TIMED_OUT,

@@ -110,6 +110,31 @@ TEST_F(Playback, EveryScanIsGeneratedOnceInOneGenerationBitForBit)
     }
 }
 
+// Blocks far shorter than the time a write may be late by: the driver's
+// buffer still holds a good part of a second.
+TEST_F(Playback, TinyBlocksPlayInRealTimeWithoutUnderflow)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(20000);  // 0.2 s at 100,000 scans/s
+    int run = 0;
+    for (const int32 block : {1, 10}) {
+        SCOPED_TRACE(block);
+        record(std::to_string(++run).c_str());
+        EXPECT_EQ(play(outputs, signal, 100000.0, block), 0) << lastError().text;
+        EXPECT_EQ(progress(outputs), signal.nObs);
+        const std::vector<Generation> rows = timeline();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].scans, signal.nObs);
+        EXPECT_EQ(rows[0].status, 0);
+        const std::vector<double> expected = signal.interleaved();
+        const std::vector<double> got = captured();
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
 TEST_F(Playback, StartReturnsWhileItPlaysAndWaitCanPoll)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
@@ -220,6 +245,49 @@ TEST_F(Playback, CloseWhilePlayingEndsTheBlockedPlayAndFreesTheHandle)
     EXPECT_EQ(liveTasks(), 0);
     EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_INVALID_HANDLE);
     EXPECT_EQ(aoquad_outputs_abort(outputs), AOQUAD_ERROR_INVALID_HANDLE);
+}
+
+enum class StopWith { Abort, Close };
+
+// A start hands the driver two blocks of 8,000,000 scans before the
+// generation begins; an abort or a close from another thread meanwhile
+// stops it there, and the start says so.
+TEST_F(Playback, AbortOrCloseStopAStartThatFillsTheBuffer)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    record(nullptr);
+    const TestSignal signal(16000000, 0.5);  // 160 s at 100,000 scans/s
+    for (const StopWith with : {StopWith::Abort, StopWith::Close}) {
+        SCOPED_TRACE(with == StopWith::Abort ? "abort" : "close");
+        aoquad_outputs *outputs = openOutputs(-1, 1);
+        int32 started = 0;
+        std::thread starter([&] { started = start(outputs, signal, 100000.0, 8000000); });
+        // Once the start has made its task, while it fills the buffer.
+        while (liveTasks() == 0)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(50ms);
+        const auto begin = std::chrono::steady_clock::now();
+        const int32 stopped =
+            with == StopWith::Abort ? aoquad_outputs_abort(outputs) : aoquad_outputs_close(outputs);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_EQ(stopped, 0) << lastError().text;
+        EXPECT_LT(took, 0.5) << "held up by the start";
+        EXPECT_EQ(liveTasks(), 0) << "nothing runs once it has returned";
+        starter.join();
+        EXPECT_EQ(started, AOQUAD_ERROR_ABORTED);
+        if (with == StopWith::Abort) {
+            EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
+            EXPECT_EQ(progress(outputs), 0);
+            // The handle plays on afterwards.
+            const TestSignal shortSignal(100);
+            EXPECT_EQ(play(outputs, shortSignal, 10000.0, 0), 0) << lastError().text;
+        } else {
+            opened_.pop_back();
+            EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_INVALID_HANDLE);
+        }
+        EXPECT_EQ(liveTasks(), 0);
+    }
 }
 
 TEST_F(Playback, ASecondHandleOnTheModuleGetsTheDriversResourceErrorAndTheFirstPlaysOn)

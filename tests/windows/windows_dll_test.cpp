@@ -165,8 +165,9 @@ TEST(WindowsDll, HostInterfaceCyclesLeakNoHandlesAcrossUnloads)
         ASSERT_EQ(open(nullptr, -10.0, 10.0, &outputs), 0);
         const float64 zero[4] = {0.0, 0.0, 0.0, 0.0};
         EXPECT_EQ(set(outputs, zero), 0);
-        // Blocks of 250 scans: the worker writes most of them.
-        EXPECT_EQ(play(outputs, ramp, ramp, ramp, ramp, kScans, 100000.0, 250), 0);
+        // Blocks of 250 scans at 1000 scans/s: the start hands the driver
+        // its half-second buffer (two blocks), the worker writes the rest.
+        EXPECT_EQ(play(outputs, ramp, ramp, ramp, ramp, kScans, 1000.0, 250), 0);
         int64 generated = 0;
         EXPECT_EQ(progress(outputs, &generated), 0);
         EXPECT_EQ(generated, kScans);
