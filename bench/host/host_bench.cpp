@@ -50,22 +50,38 @@ void quietSimulator(double timeScale)
     daqmxsim_set_capture(nullptr);
 }
 
+// The build's chassis at +-1 V, or null after skipping the benchmark.
+aoquad_outputs *openOrSkip(benchmark::State &state)
+{
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        return nullptr;
+    }
+    return outputs;
+}
+
+// The signal's four channels through aoquad_outputs_play or _start, which
+// take the same arguments.
+int32 playSignal(decltype(&aoquad_outputs_play) call, aoquad_outputs *outputs, const Signal &s,
+                 double rate, int32 block)
+{
+    return call(outputs, s.channel[0].data(), s.channel[1].data(), s.channel[2].data(),
+                s.channel[3].data(), s.nObs, rate, block);
+}
+
 void PlayAgainstBlockPlayer(benchmark::State &state)
 {
     constexpr int32 kBlock = 100000;
     const Signal s(6000000);
     quietSimulator(0.0);
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
+    aoquad_outputs *outputs = openOrSkip(state);
+    if (outputs == nullptr)
         return;
-    }
     double hostTime = 0, blockTime = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        const int32 played = aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
-                                                 s.channel[2].data(), s.channel[3].data(), s.nObs,
-                                                 100000.0, kBlock);
+        const int32 played = playSignal(aoquad_outputs_play, outputs, s, 100000.0, kBlock);
         const double t = seconds(start);
         hostTime += t;
         state.SetIterationTime(t);
@@ -93,17 +109,13 @@ void WriteCost(benchmark::State &state)
     const int32 block = static_cast<int32>(state.range(0));
     const Signal s(200000);
     quietSimulator(0.0);
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
+    aoquad_outputs *outputs = openOrSkip(state);
+    if (outputs == nullptr)
         return;
-    }
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
-                                s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
-                                block) != 0)
+        if (playSignal(aoquad_outputs_play, outputs, s, 100000.0, block) != 0)
             state.SkipWithError("a playback failed");
         total += seconds(start);
     }
@@ -120,16 +132,12 @@ void TinyBlocksInRealTime(benchmark::State &state)
     const int32 block = static_cast<int32>(state.range(0));
     const Signal s(300000);
     quietSimulator(1.0);
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
+    aoquad_outputs *outputs = openOrSkip(state);
+    if (outputs == nullptr)
         return;
-    }
     int32 played = 0;
     for (auto _ : state)
-        played = aoquad_outputs_play(outputs, s.channel[0].data(), s.channel[1].data(),
-                                     s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
-                                     block);
+        played = playSignal(aoquad_outputs_play, outputs, s, 100000.0, block);
     int64 generated = 0;
     aoquad_outputs_progress(outputs, &generated);
     aoquad_outputs_close(outputs);
@@ -146,16 +154,12 @@ void StopWhileStartFills(benchmark::State &state)
     quietSimulator(1.0);
     double worst = 0, total = 0;
     for (auto _ : state) {
-        aoquad_outputs *outputs = nullptr;
-        if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-            state.SkipWithError("open failed");
+        aoquad_outputs *outputs = openOrSkip(state);
+        if (outputs == nullptr)
             return;
-        }
         int32 started = 0;
         std::thread starter([&] {
-            started = aoquad_outputs_start(outputs, s.channel[0].data(), s.channel[1].data(),
-                                           s.channel[2].data(), s.channel[3].data(), s.nObs,
-                                           100000.0, block);
+            started = playSignal(aoquad_outputs_start, outputs, s, 100000.0, block);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto start = std::chrono::steady_clock::now();
@@ -186,17 +190,13 @@ void AbortLatency(benchmark::State &state)
     constexpr int kAborts = 20;
     const Signal s(1000000);  // 10 s at 100,000 scans/s
     quietSimulator(1.0);
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
+    aoquad_outputs *outputs = openOrSkip(state);
+    if (outputs == nullptr)
         return;
-    }
     std::vector<double> latencies;
     for (auto _ : state) {
         for (int k = 0; k < kAborts; ++k) {
-            if (aoquad_outputs_start(outputs, s.channel[0].data(), s.channel[1].data(),
-                                     s.channel[2].data(), s.channel[3].data(), s.nObs, 100000.0,
-                                     100000) != 0) {
+            if (playSignal(aoquad_outputs_start, outputs, s, 100000.0, 100000) != 0) {
                 state.SkipWithError("start failed");
                 break;
             }

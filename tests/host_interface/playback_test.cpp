@@ -73,6 +73,22 @@ protected:
         return generated;
     }
 
+    // The whole signal went out as one generation, bit for bit, and no task
+    // is left.
+    void expectPlayedWhole(aoquad_outputs *outputs, const TestSignal &signal) const
+    {
+        EXPECT_EQ(progress(outputs), signal.nObs);
+        const std::vector<Generation> rows = timeline();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].scans, signal.nObs);
+        EXPECT_EQ(rows[0].status, 0);
+        const std::vector<double> expected = signal.interleaved();
+        const std::vector<double> got = captured();
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
+        EXPECT_EQ(liveTasks(), 0);
+    }
+
     std::string capturePath_, timelinePath_;
 };
 
@@ -97,16 +113,7 @@ TEST_F(Playback, EveryScanIsGeneratedOnceInOneGenerationBitForBit)
         record(std::to_string(++run).c_str());
         const TestSignal signal(shape.nObs);
         silently([&] { EXPECT_EQ(play(outputs, signal, 10000.0, shape.blockLength), 0) << lastError().text; });
-        EXPECT_EQ(progress(outputs), shape.nObs);
-        const std::vector<Generation> rows = timeline();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].scans, shape.nObs);
-        EXPECT_EQ(rows[0].status, 0);
-        const std::vector<double> expected = signal.interleaved();
-        const std::vector<double> got = captured();
-        ASSERT_EQ(got.size(), expected.size());
-        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
-        EXPECT_EQ(liveTasks(), 0);
+        expectPlayedWhole(outputs, signal);
     }
 }
 
@@ -122,16 +129,7 @@ TEST_F(Playback, TinyBlocksPlayInRealTimeWithoutUnderflow)
         SCOPED_TRACE(block);
         record(std::to_string(++run).c_str());
         EXPECT_EQ(play(outputs, signal, 100000.0, block), 0) << lastError().text;
-        EXPECT_EQ(progress(outputs), signal.nObs);
-        const std::vector<Generation> rows = timeline();
-        ASSERT_EQ(rows.size(), 1u);
-        EXPECT_EQ(rows[0].scans, signal.nObs);
-        EXPECT_EQ(rows[0].status, 0);
-        const std::vector<double> expected = signal.interleaved();
-        const std::vector<double> got = captured();
-        ASSERT_EQ(got.size(), expected.size());
-        EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
-        EXPECT_EQ(liveTasks(), 0);
+        expectPlayedWhole(outputs, signal);
     }
 }
 
