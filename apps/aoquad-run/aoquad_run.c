@@ -129,12 +129,27 @@ static void *lookUp(Library library, const char *name) { return dlsym(library, n
 
 #endif
 
+/* The library, loaded at the first use, and its path; NULL when it cannot
+ * be loaded (said once, on stderr). */
+static Library theLibrary(const char **path)
+{
+    static int tried;
+    static Library library;
+    static char where[4096 * 3];
+    if (!tried) {
+        tried = 1;
+        library = loadLibrary(where, sizeof where);
+    }
+    *path = where;
+    return library;
+}
+
 /* The address of `name` in the library, or NULL; *loaded tells whether the
  * library itself was found (when not, it has said why on stderr). */
 static void *findInLibrary(const char *name, int *loaded)
 {
-    char path[4096 * 3];
-    Library library = loadLibrary(path, sizeof path);
+    const char *path;
+    Library library = theLibrary(&path);
     *loaded = library != NULL;
     return library != NULL ? lookUp(library, name) : NULL;
 }
@@ -143,8 +158,8 @@ static void *findInLibrary(const char *name, int *loaded)
  * runs. */
 static void showLibrary(void)
 {
-    char path[4096 * 3];
-    if (loadLibrary(path, sizeof path) != NULL)
+    const char *path;
+    if (theLibrary(&path) != NULL)
         printf("library: %s\n", path);
 }
 

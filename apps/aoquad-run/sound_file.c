@@ -56,7 +56,6 @@ int readSound(const char *path, Sound *sound, char *error, size_t size,
         result = fail(error, size, path, "not enough memory for its samples");
     } else {
         sound->rate = info.samplerate;
-        sound->fileChannels = info.channels;
         /* Integer samples come as value / 2^(bits-1); float ones as they are. */
         sf_command(file, SFC_SET_NORM_DOUBLE, NULL, SF_TRUE);
         double chunk[kChunkFrames * kOutputs];

@@ -12,7 +12,6 @@ typedef struct Sound {
     double *channels[kOutputs]; /* frames samples each; missing ones all 0 */
     int64_t frames;
     int rate;
-    int fileChannels;
 } Sound;
 
 /* Reads `path` (any format libsndfile reads, 1 to 4 channels): float

@@ -11,8 +11,6 @@
 namespace daqmxsim {
 namespace {
 
-// Longer than this is waited for as if it never ended.
-constexpr double kForeverSeconds = 1e9;
 constexpr std::int32_t kUnderflow = -200290;
 
 // Generation errors that get the driver's own text from a done#N rule.

@@ -17,6 +17,12 @@
 
 namespace daqmxsim {
 
+// Longer than this is waited for as if it never ended.
+constexpr double kForeverSeconds = 1e9;
+
+// Whether a driver timeout waits without limit: -1, or longer than forever.
+inline bool waits_forever(double timeout) { return timeout < 0 || timeout > kForeverSeconds; }
+
 // Starts the task's generation; throws (leaving the task as it was) when no
 // thread can be had. Called with the simulator's lock held.
 void start_generation(Sim &sim, const std::shared_ptr<Task> &task);

@@ -14,7 +14,6 @@
 namespace daqmxsim {
 namespace {
 
-constexpr double kForeverSeconds = 1e9;  // a longer timeout waits as -1 does
 
 bool valid_timeout(float64 timeout) { return timeout == DAQmx_Val_WaitInfinitely || timeout >= 0; }
 
@@ -182,7 +181,7 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
     if (!g->released && g->callback_thread == std::this_thread::get_id())
         return g->status;
     const auto released = [&g] { return g->released; };
-    if (timeout < 0 || timeout > kForeverSeconds)
+    if (waits_forever(timeout))
         s.changed.wait(held, released);
     else if (!s.changed.wait_for(held, std::chrono::duration<double>(timeout), released))
         return fail(-200560, task->name);

@@ -11,7 +11,6 @@
 namespace daqmxsim {
 namespace {
 
-constexpr double kForeverSeconds = 1e9;  // a longer timeout waits as -1 does
 constexpr int32 kPastTheEnd = -200289;
 constexpr int32 kNoSpaceYet = -200292;
 
@@ -61,7 +60,7 @@ std::int64_t copy_to_ring(Task &task, std::uint64_t ring, const WriteArray &arra
 
 Clock::time_point deadline_of(float64 timeout)
 {
-    if (timeout < 0 || timeout > kForeverSeconds)
+    if (waits_forever(timeout))
         return Clock::time_point::max();
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
 }

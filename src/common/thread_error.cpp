@@ -10,13 +10,13 @@
 
 namespace aoquad {
 
-void copyErrorText(char (&to)[kThreadErrorTextSize], const char *text) noexcept
+void copyTextCut(char *to, std::size_t size, const char *text) noexcept
 {
     if (text == nullptr)
         text = "";
     std::size_t n = std::strlen(text);
-    if (n >= kThreadErrorTextSize) {
-        n = kThreadErrorTextSize - 1;
+    if (n >= size) {
+        n = size - 1;
         // Back to the start of the character that does not fit whole: the
         // byte after the cut is not a continuation byte (10xxxxxx).
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)

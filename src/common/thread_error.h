@@ -35,9 +35,16 @@ void getThreadError(ThreadError &error) noexcept;
 // Forgets the calling thread's record (and frees its place on Windows).
 void clearThreadError() noexcept;
 
-// Copies `text` (null: empty) into `to`, cut where needed at a UTF-8
-// character boundary so that the copy never ends in half a character.
-void copyErrorText(char (&to)[kThreadErrorTextSize], const char *text) noexcept;
+// Copies `text` (null: empty) into `to` (room for `size` > 0 bytes), cut
+// where needed at a UTF-8 character boundary so that the copy never ends in
+// half a character.
+void copyTextCut(char *to, std::size_t size, const char *text) noexcept;
+
+// copyTextCut into a record's text.
+inline void copyErrorText(char (&to)[kThreadErrorTextSize], const char *text) noexcept
+{
+    copyTextCut(to, kThreadErrorTextSize, text);
+}
 
 }  // namespace aoquad
 

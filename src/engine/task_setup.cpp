@@ -1,35 +1,15 @@
 #include "task_setup.h"
 
-#include <cstdint>
-#include <cstdio>
+#include "common/monotonic_clock.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <time.h>
-#endif
+#include <cstdio>
 
 namespace aoquad::engine {
 namespace {
 
 // A chassis that still fails its self-test after this long is reported.
-constexpr std::uint64_t kSelfTestPatienceMs = 3000;
+constexpr double kSelfTestPatienceSeconds = 3.0;
 constexpr int kSelfTestMaxAttempts = 1000;
-
-// Milliseconds on a monotonic clock. The system's clock rather than
-// std::chrono's: that one is compiled with exception tables, which would
-// bring the exception runtime into the Windows DLL.
-std::uint64_t monotonicMs()
-{
-#if defined(_WIN32)
-    return GetTickCount64();
-#else
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-#endif
-}
 
 void promptAndReadOneCharacter()
 {
@@ -50,10 +30,10 @@ int32 createVoltageChannels(const driver::Api &api, TaskHandle task)
 
 int32 selfTestDevice(const driver::Api &api, const char *device, bool (*retry)(int32 status))
 {
-    const std::uint64_t deadline = monotonicMs() + kSelfTestPatienceMs;
+    const double deadline = monotonicSeconds() + kSelfTestPatienceSeconds;
     int32 status = api.DAQmxSelfTestDevice(device);
     for (int attempt = 1; retry(status) && attempt < kSelfTestMaxAttempts &&
-                          monotonicMs() < deadline;
+                          monotonicSeconds() < deadline;
          ++attempt)
         status = api.DAQmxSelfTestDevice(device);
     return status;

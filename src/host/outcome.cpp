@@ -86,16 +86,7 @@ void copyText(char *to, int32 size, const char *from)
 {
     if (to == nullptr || size <= 0)
         return;
-    const std::size_t room = static_cast<std::size_t>(size) - 1;
-    std::size_t n = std::strlen(from);
-    if (n > room) {
-        // Never half a UTF-8 character (a path in the driver's text).
-        n = room;
-        while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memcpy(to, from, n);
-    to[n] = '\0';
+    copyTextCut(to, static_cast<std::size_t>(size), from);
 }
 
 }  // namespace aoquad::host

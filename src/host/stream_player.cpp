@@ -317,9 +317,9 @@ void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome 
 void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &outcome)
 {
     bool going = true;
-    while (going && plan.next < plan.signal.nObs && !abortRequested())
+    while (going && plan.next < plan.signal.nObs && !plan.stopped())
         going = plan.writeNextBlock(binding, outcome);
-    if (going && !abortRequested())
+    if (going && !plan.stopped())
         outcome.driver(binding,
                        binding.api.DAQmxWaitUntilTaskDone(plan.task, DAQmx_Val_WaitInfinitely),
                        "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");

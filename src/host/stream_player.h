@@ -73,7 +73,6 @@ private:
     // Ends a start that failed or was aborted: clears the plan's task (when
     // there is a plan) and makes `out` the final status.
     void endStart(const driver::Binding &binding, Plan *plan, Outcome &out);
-    bool abortRequested() const { return abortRequested_.load(std::memory_order_acquire); }
 
     mutable Mutex lock_;
     CondVar ended_;
