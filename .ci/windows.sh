@@ -37,12 +37,22 @@ for bits in 32 64; do
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw$bits.cmake \
     -DAOQUAD_DRIVER=simulated -DAOQUAD_WERROR=ON -DAOQUAD_BUILD_BENCH=OFF
   cmake --build "$dir"
+  rm -f "$dir/tests/windows/sine-digest.txt"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || failed+=("$bits-bit")
   # The build's zip: DLLs, aoquad-run.exe, headers, README and licence.
   (cd "$dir" && cpack -G ZIP) || failed+=("$bits-bit zip")
   # Wine's server outlives the last program by a few seconds; end it now.
   WINEPREFIX="$PWD/$dir/wineprefix" wineserver -k 2>/dev/null || true
 done
+# Both DLLs give the same sine bits: each test run wrote its DLL's digest.
+digests=()
+for bits in 32 64; do
+  digests+=("$(cat "build-win$bits/tests/windows/sine-digest.txt" 2>/dev/null || echo missing-$bits)")
+done
+if [ "${digests[0]}" != "${digests[1]}" ]; then
+  echo "The 32-bit and 64-bit DLLs' sines differ: ${digests[*]}" >&2
+  failed+=("sine bits")
+fi
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Windows tests failed: ${failed[*]}" >&2
   exit 1

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -234,10 +235,14 @@ TEST(WindowsDll, VersionResourcesNameFileVersionMakersAndArchitecture)
     }
 }
 
-// The 32-bit and the 64-bit DLL compute the sine bit for bit alike: the
-// digest of testSinus's four sines (the first 600,000 samples of each) is
-// the one the 64-bit DLL gives. x87 arithmetic in the 32-bit DLL would
-// round a quarter of the samples differently.
+// The 32-bit and the 64-bit DLL compute the sine bit for bit alike. Each
+// DLL's samples of testSinus's four sines (the first 600,000 of each) must
+// equal the formula with every step rounded to double, as SSE2 arithmetic
+// does: x87 arithmetic in the 32-bit DLL would keep extended precision and
+// round a quarter of them differently. No fixed digest: the toolchain's sin
+// uses the processor's fsin, whose last bit differs between processor
+// makers. The digest goes to sine-digest.txt, and the Windows CI script
+// checks that both builds wrote the same one.
 TEST(WindowsDll, BothArchitecturesGiveTheSameSineBits)
 {
     Module library(L"aoquad.dll");
@@ -247,18 +252,34 @@ TEST(WindowsDll, BothArchitecturesGiveTheSameSineBits)
         reinterpret_cast<Sinus>(reinterpret_cast<void *>(GetProcAddress(library.handle, "mySinus")));
     ASSERT_NE(sinus, nullptr);
     constexpr int32 n = 600000;
+    constexpr float64 rate = 100000.0, amplitude = 0.05;
     const double sines[4][2] = {{0.25, 0.0}, {0.5, 1.5707963}, {1.0, 1.5707963}, {2.0, 1.5707963}};
     std::vector<float64> wave(n);
     std::uint64_t digest = 1469598103934665603ull;  // FNV-1a over the samples' bits
     for (const auto &sine : sines) {
-        sinus(wave.data(), n, 100000.0, sine[0], 0.05, sine[1]);
-        for (const float64 sample : wave) {
-            std::uint64_t bits;
-            std::memcpy(&bits, &sample, sizeof bits);
+        sinus(wave.data(), n, rate, sine[0], amplitude, sine[1]);
+        int32 differing = 0, first = -1;
+        for (int32 i = 0; i < n; ++i) {
+            volatile double step = double(i) * 6.2831852;  // each store rounds to double
+            step = step * sine[0];
+            step = step / rate;
+            step = step + sine[1];
+            volatile double value = std::sin(step);
+            value = amplitude * value;
+            std::uint64_t bits, expected;
+            std::memcpy(&bits, &wave[i], sizeof bits);
+            const double reference = value;
+            std::memcpy(&expected, &reference, sizeof expected);
+            if (bits != expected && differing++ == 0)
+                first = i;
             digest = (digest ^ bits) * 1099511628211ull;
         }
+        EXPECT_EQ(differing, 0) << "frequency " << sine[0] << ", first at sample " << first;
     }
-    EXPECT_EQ(digest, 0xe5f95b37cf9ad977ull) << std::hex << digest;
+    FILE *file = std::fopen("sine-digest.txt", "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "%016llx\n", static_cast<unsigned long long>(digest));
+    std::fclose(file);
 }
 
 #if defined(_WIN32) && !defined(_WIN64)
