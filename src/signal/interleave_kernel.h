@@ -61,52 +61,46 @@ inline void streamPair(double *p, __m128i v)
     _mm_stream_si128(reinterpret_cast<__m128i *>(p), v);
 }
 
-// Same result as interleave4Plain, written with 16-byte non-temporal stores.
-// The destination needs only 8-byte alignment: when it sits 8 bytes off a
-// 16-byte boundary the first sample is stored alone and every pair after it
-// straddles two scans. A destination that is not even 8-byte aligned (a
+// Same result as interleave4Plain, written with 16-byte non-temporal stores
+// in whole 64-byte lines: the samples before the destination's first line
+// boundary are stored one at a time, and every line after it is written by
+// one iteration. Non-temporal stores that straddle lines leave partial lines
+// in the write-combining buffers, which some processors flush at half speed.
+// The destination needs only 8-byte alignment; one that is not even that (a
 // double in a packed i386 struct) takes the plain loop.
 inline void interleave4Streaming(double *dest, const Channels4 &in, std::size_t nScan)
 {
-    const double *c0 = in.ch[0], *c1 = in.ch[1], *c2 = in.ch[2], *c3 = in.ch[3];
+    constexpr std::size_t kLine = 64;
     const std::size_t nOut = 4 * nScan;
-    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(dest) % 16;
-    std::size_t i = 0;      // scans consumed by the vector loop
-    std::size_t kDone = 0;  // output positions written so far
-    if (offset % 8 != 0) {
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(dest) % kLine;
+    if (offset % sizeof(double) != 0) {
         interleave4Plain(dest, in, nScan);
         return;
     }
-    if (offset == 0) {
-        for (; i + 2 <= nScan; i += 2) {
-            const __m128i v0 = loadPair(c0 + i), v1 = loadPair(c1 + i);
-            const __m128i v2 = loadPair(c2 + i), v3 = loadPair(c3 + i);
-            double *o = dest + 4 * i;
-            streamPair(o + 0, _mm_unpacklo_epi64(v0, v1));
-            streamPair(o + 2, _mm_unpacklo_epi64(v2, v3));
-            streamPair(o + 4, _mm_unpackhi_epi64(v0, v1));
-            streamPair(o + 6, _mm_unpackhi_epi64(v2, v3));
-        }
-        kDone = 4 * i;
-    } else if (nOut > 0) {
-        copySample(dest, c0);
-        // Pairs from position 4*i+1: (c1,c2)[i], (c3[i], c0[i+1]), and again for
-        // scan i+1, which reads c0[i+2]: hence i + 3 <= nScan.
-        for (; i + 3 <= nScan; i += 2) {
-            const __m128i v1 = loadPair(c1 + i), v2 = loadPair(c2 + i);
-            const __m128i v3 = loadPair(c3 + i), v0 = loadPair(c0 + i + 1);
-            double *o = dest + 4 * i + 1;
-            streamPair(o + 0, _mm_unpacklo_epi64(v1, v2));
-            streamPair(o + 2, _mm_unpacklo_epi64(v3, v0));
-            streamPair(o + 4, _mm_unpackhi_epi64(v1, v2));
-            streamPair(o + 6, _mm_unpackhi_epi64(v3, v0));
-        }
-        kDone = 4 * i + 1;
+    const std::size_t head = ((kLine - offset) % kLine) / sizeof(double);  // 0 to 7 samples
+    if (nOut < head + 8) {
+        interleave4Plain(dest, in, nScan);
+        return;
+    }
+    // From output position `head` on, the stream is an aligned interleave of
+    // four rotated channels: position head + 4*i + j is v[j][i].
+    const double *v[4];
+    for (std::size_t j = 0; j < 4; ++j) v[j] = in.ch[(head + j) % 4] + (head + j) / 4;
+    const std::size_t nLines = (nOut - head) / 8;  // 8 samples, 2 rotated scans each
+    interleaveRange(dest, in, 0, head);
+    double *o = dest + head;
+    for (std::size_t i = 0; i < 2 * nLines; i += 2, o += 8) {
+        const __m128i v0 = loadPair(v[0] + i), v1 = loadPair(v[1] + i);
+        const __m128i v2 = loadPair(v[2] + i), v3 = loadPair(v[3] + i);
+        streamPair(o + 0, _mm_unpacklo_epi64(v0, v1));
+        streamPair(o + 2, _mm_unpacklo_epi64(v2, v3));
+        streamPair(o + 4, _mm_unpackhi_epi64(v0, v1));
+        streamPair(o + 6, _mm_unpackhi_epi64(v2, v3));
     }
     // Non-temporal stores are weakly ordered: fence them before the caller
     // (or another thread it signals) reads the buffer.
     _mm_sfence();
-    interleaveRange(dest, in, kDone, nOut);
+    interleaveRange(dest, in, head + 8 * nLines, nOut);
 }
 
 #endif  // AOQUAD_HAVE_STREAMING_STORES

@@ -1,5 +1,6 @@
 // The non-temporal interleave against the plain loop, for every small count
-// (head, vector body and tail of each alignment) and every placement.
+// (head, vector body and tail of each alignment) and every placement of the
+// destination in a 64-byte line.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -24,7 +25,7 @@ TEST(InterleaveKernel, StreamingMatchesPlainLoopForEveryCountAndAlignment)
         const Channels4 in{{ch[0].data() + srcShift, ch[1].data() + srcShift,
                             ch[2].data() + srcShift, ch[3].data() + srcShift}};
         for (std::size_t nScan = 0; nScan <= kMaxScan; ++nScan) {
-            for (std::size_t destShift = 0; destShift < 4; ++destShift) {
+            for (std::size_t destShift = 0; destShift < 8; ++destShift) {
                 SCOPED_TRACE(testing::Message() << nScan << " scans, destination shift "
                                                 << destShift << ", source shift " << srcShift);
                 GuardedDest expected(4 * nScan, destShift), actual(4 * nScan, destShift);
