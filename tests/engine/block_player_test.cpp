@@ -264,7 +264,13 @@ TEST_P(ExaminedCallFails, EndsThroughTheEpilogue)
     while (failed < lines.size() && lines[failed].rfind(std::string(f.function) + "(", 0) != 0)
         ++failed;
     ASSERT_LT(failed, lines.size());
-    std::vector<std::string> after(lines.begin() + static_cast<long>(failed) + 1, lines.end());
+    // The calls that follow it; a generation still running when its wait
+    // failed logs its done event whenever it ends, in among them.
+    std::vector<std::string> after;
+    for (auto line = lines.begin() + static_cast<long>(failed) + 1; line != lines.end(); ++line) {
+        if (line->rfind("done(", 0) != 0)
+            after.push_back(*line);
+    }
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after[0].rfind("DAQmxGetExtendedErrorInfo(", 0), 0u) << after[0];
     std::vector<std::string> expectedRest;
