@@ -7,7 +7,7 @@
 #ifndef DAQMXSIM_TIMELINE_H
 #define DAQMXSIM_TIMELINE_H
 
-#include "sim_file.h"
+#include "line_file.h"
 
 #include <cstdint>
 #include <string>
@@ -20,15 +20,14 @@ public:
     // it off. False, with the old file kept and what went wrong in `why`,
     // when it cannot be opened or written.
     bool open(const std::string &path, std::string &why);
-    bool enabled() const { return file_.is_open(); }
+    bool enabled() const { return file_.enabled(); }
     // False when the file cannot take the row: the timeline is off then,
     // and `why` says what went wrong, quoting the file.
     bool row(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
              std::string &why);
 
 private:
-    SimFile file_;  // never closed at exit: rows are written as they come
-    std::string path_;
+    LineFile file_{"timeline"};
 };
 
 }  // namespace daqmxsim

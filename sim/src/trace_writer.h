@@ -4,7 +4,7 @@
 #ifndef DAQMXSIM_TRACE_WRITER_H
 #define DAQMXSIM_TRACE_WRITER_H
 
-#include "sim_file.h"
+#include "line_file.h"
 
 #include <string>
 
@@ -15,14 +15,13 @@ public:
     // Appends to `path` from now on; false (and the old file kept) when it
     // cannot be opened, with what went wrong in `why`. "" turns the trace off.
     bool open(const std::string &path, std::string &why);
-    bool enabled() const { return file_.is_open(); }
+    bool enabled() const { return file_.enabled(); }
     // False when the file cannot take the line: the trace is off then, and
     // `why` says what went wrong, quoting the file.
     bool write(const std::string &line, std::string &why);
 
 private:
-    SimFile file_;  // never closed at exit: lines are written as they come
-    std::string path_;
+    LineFile file_{"trace"};
 };
 
 }  // namespace daqmxsim

@@ -137,10 +137,9 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
                     static_cast<int>(Outputs::kDeviceSize - 1));
             return;
         }
-        const std::uint64_t number = nextHandleNumber();
         aoquad::HeapPtr<Outputs> made =
-            aoquad::makeHeap<Outputs>(number, name, minVolts, maxVolts);
-        aoquad_outputs *handle = made ? registerOutputs(number, std::move(made)) : nullptr;
+            aoquad::makeHeap<Outputs>(nextHandleNumber(), name, minVolts, maxVolts);
+        aoquad_outputs *handle = made ? registerOutputs(std::move(made)) : nullptr;
         if (handle == nullptr) {
             out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the handle");
             return;

@@ -24,6 +24,8 @@ public:
     Outputs(const Outputs &) = delete;
     Outputs &operator=(const Outputs &) = delete;
 
+    // The handle's number: never repeated in the process.
+    std::uint64_t number() const { return number_; }
     const char *device() const { return device_; }
     const char *module() const { return module_; }
 

@@ -14,18 +14,13 @@ namespace {
 // small integer that a careless host could forge by accident, nor 0.
 constexpr std::uintptr_t kHandleTag = 0xA;
 
-struct Entry {
-    std::uint64_t number;
-    Outputs *outputs;  // the registry's reference
-};
-
 // Constant-initialised and trivially destructible: nothing runs at load or
 // unload, and a host's thread may still call in while the process exits.
 // The list is made at the first open and freed when the last handle
 // closes, so that a host that closes what it opened leaves nothing behind
 // when it unloads the library.
 Mutex registryLock;
-PodArray<Entry> *live = nullptr;  // in the order of registration
+PodArray<Outputs *> *live = nullptr;  // our references, oldest first
 
 std::uintptr_t toValue(std::uint64_t number)
 {
@@ -48,7 +43,7 @@ long find(const aoquad_outputs *handle)
     if (live == nullptr || !toNumber(handle, number))
         return -1;
     for (std::size_t i = 0; i < live->size(); ++i)
-        if ((*live)[i].number == number)
+        if ((*live)[i]->number() == number)
             return static_cast<long>(i);
     return -1;
 }
@@ -84,25 +79,26 @@ std::uint64_t nextHandleNumber() noexcept
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-aoquad_outputs *registerOutputs(std::uint64_t number, HeapPtr<Outputs> outputs) noexcept
+aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept
 {
     ScopedLock lock(registryLock);
     if (live == nullptr) {
-        live = makeHeap<PodArray<Entry>>().release();
+        live = makeHeap<PodArray<Outputs *>>().release();
         if (live == nullptr)
             return nullptr;
     }
-    if (!live->push(Entry{number, outputs.get()}))
+    Outputs *const entry = outputs.get();
+    if (!live->push(entry))
         return nullptr;
     outputs.release();  // the registry's reference now
-    return reinterpret_cast<aoquad_outputs *>(toValue(number));
+    return reinterpret_cast<aoquad_outputs *>(toValue(entry->number()));
 }
 
 OutputsRef findOutputs(const aoquad_outputs *handle) noexcept
 {
     ScopedLock lock(registryLock);
     const long at = find(handle);
-    return at >= 0 ? referTo((*live)[static_cast<std::size_t>(at)].outputs) : OutputsRef();
+    return at >= 0 ? referTo((*live)[static_cast<std::size_t>(at)]) : OutputsRef();
 }
 
 OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept
@@ -111,7 +107,7 @@ OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept
     const long at = find(handle);
     if (at < 0)
         return OutputsRef();
-    OutputsRef outputs((*live)[static_cast<std::size_t>(at)].outputs);
+    OutputsRef outputs((*live)[static_cast<std::size_t>(at)]);
     live->removeAt(static_cast<std::size_t>(at));
     if (live->empty()) {
         DestroyAndFree()(live);
@@ -126,11 +122,11 @@ OutputsRef newestOutputs() noexcept
     ScopedLock lock(registryLock);
     if (live == nullptr)
         return OutputsRef();
-    const Entry *newest = live->begin();
-    for (const Entry &entry : *live)
-        if (entry.number > newest->number)
-            newest = &entry;
-    return referTo(newest->outputs);
+    Outputs *newest = *live->begin();
+    for (Outputs *entry : *live)
+        if (entry->number() > newest->number())
+            newest = entry;
+    return referTo(newest);
 }
 
 }  // namespace aoquad::host

@@ -39,9 +39,9 @@ private:
 // A number for the next handle; never 0 and never repeated.
 std::uint64_t nextHandleNumber() noexcept;
 
-// The handle under which `outputs` is known from now on; null, with the
-// outputs freed, when the registry cannot grow.
-aoquad_outputs *registerOutputs(std::uint64_t number, HeapPtr<Outputs> outputs) noexcept;
+// The handle under which `outputs` is known from now on, made of its
+// number; null, with the outputs freed, when the registry cannot grow.
+aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept;
 // The live outputs of `handle`, or null.
 OutputsRef findOutputs(const aoquad_outputs *handle) noexcept;
 // Takes `handle` out of the registry; null when it was not live.

@@ -54,6 +54,20 @@ std::int64_t chooseBuffer(const Signal &signal, std::int64_t block)
     return std::min(signal.nObs, blocks * block);
 }
 
+constexpr char kReadingGenerated[] =
+    "Reading how many scans were generated (DAQmxGetWriteTotalSampPerChanGenerated)";
+
+// The driver's count of scans per channel that `task` generated, into
+// `generated` when the driver gives it (left as it was when not).
+int32 readGenerated(const driver::Binding &binding, TaskHandle task, std::int64_t &generated)
+{
+    uInt64 total = 0;
+    const int32 status = binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task, &total);
+    if (status >= 0)
+        generated = static_cast<std::int64_t>(total);
+    return status;
+}
+
 }  // namespace
 
 struct StreamPlayer::Plan {
@@ -108,10 +122,6 @@ struct StreamPlayer::Plan {
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                Outcome &out)
     {
-        // Above its threshold the kernel stores past the cache: decided by
-        // the whole block, not by its pieces.
-        const bool streaming = static_cast<std::size_t>(count) * kBytesPerScan >
-                               signal::kStreamingThresholdBytes;
         for (std::int64_t done = 0; done < count;) {
             if (stopped())
                 return false;
@@ -119,16 +129,10 @@ struct StreamPlayer::Plan {
             const std::size_t at = static_cast<std::size_t>(first + done);
             const signal::Channels4 from{{signal.channel[0] + at, signal.channel[1] + at,
                                           signal.channel[2] + at, signal.channel[3] + at}};
-            float64 *to = scratch.get() + done * kChannels;
-#if AOQUAD_HAVE_STREAMING_STORES
-            if (streaming)
-                signal::interleave4Streaming(to, from, static_cast<std::size_t>(piece));
-            else
-#endif
-                signal::interleave4Plain(to, from, static_cast<std::size_t>(piece));
+            signal::interleave4Piece(scratch.get() + done * kChannels, from,
+                                     static_cast<std::size_t>(piece), static_cast<std::size_t>(count));
             done += piece;
         }
-        (void)streaming;
         int32 written = 0;
         const int32 status = binding.api.DAQmxWriteAnalogF64(
             task, static_cast<int32>(count), 0, DAQmx_Val_WaitInfinitely,
@@ -298,9 +302,7 @@ void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome 
     std::int64_t generated = 0;
     if (plan != nullptr && plan->task != nullptr) {
         if (plan->taskStarted) {
-            uInt64 total = 0;
-            if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(plan->task, &total) >= 0)
-                generated = static_cast<std::int64_t>(total);
+            readGenerated(binding, plan->task, generated);
             stopAndClearTask(binding, plan->task, out);
         } else {
             clearTask(binding, plan->task, out);
@@ -328,11 +330,9 @@ void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &out
 
 void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &outcome)
 {
-    uInt64 total = 0;
+    std::int64_t total = 0;
     Outcome cleanup;
-    cleanup.driver(binding, binding.host.DAQmxGetWriteTotalSampPerChanGenerated(plan.task, &total),
-                   "Reading how many scans were generated "
-                   "(DAQmxGetWriteTotalSampPerChanGenerated)");
+    cleanup.driver(binding, readGenerated(binding, plan.task, total), "%s", kReadingGenerated);
     {
         ScopedLock hold(lock_);
         task_ = nullptr;
@@ -340,7 +340,7 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
     stopAndClearTask(binding, plan.task, cleanup);
 
     ScopedLock hold(lock_);
-    generated_ = std::max(generated_, static_cast<std::int64_t>(total));
+    generated_ = std::max(generated_, total);
     const bool complete = !outcome.failed() && !cleanup.failed() && generated_ >= plan.signal.nObs;
     if (abortRequested_.load(std::memory_order_relaxed) && !complete) {
         final_ = Outcome{};
@@ -364,9 +364,7 @@ void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
     // A start that still fills the buffer hears of it between two pieces,
     // before the task runs; a running task is stopped here.
     if (task_ != nullptr) {
-        uInt64 total = 0;
-        if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total) >= 0)
-            generated_ = static_cast<std::int64_t>(total);
+        readGenerated(binding, task_, generated_);
         // Wakes a write that waits for space, and the wait for the end.
         if (out.driver(binding, binding.host.DAQmxTaskControl(task_, DAQmx_Val_Task_Abort),
                        "Aborting the generation (DAQmxTaskControl)"))
@@ -418,11 +416,9 @@ void StreamPlayer::progress(const driver::Binding &binding, std::int64_t &genera
 {
     ScopedLock hold(lock_);
     if (task_ != nullptr) {
-        uInt64 total = 0;
-        if (!out.driver(binding, binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task_, &total),
-                        "Reading how many scans were generated "
-                        "(DAQmxGetWriteTotalSampPerChanGenerated)"))
-            generated_ = std::max(generated_, static_cast<std::int64_t>(total));
+        std::int64_t total = 0;
+        if (!out.driver(binding, readGenerated(binding, task_, total), "%s", kReadingGenerated))
+            generated_ = std::max(generated_, total);
     }
     generated = generated_;
 }

@@ -105,16 +105,27 @@ inline void interleave4Streaming(double *dest, const Channels4 &in, std::size_t 
 
 #endif  // AOQUAD_HAVE_STREAMING_STORES
 
-// The kernel the library uses for nScan scans.
-inline void interleave4(double *dest, const Channels4 &in, std::size_t nScan)
+// The kernel the library uses for nScan scans that are a piece of an
+// interleaved buffer of `wholeScans`: whether the stores go past the cache
+// is decided by the whole buffer, not by its pieces.
+inline void interleave4Piece(double *dest, const Channels4 &in, std::size_t nScan,
+                             std::size_t wholeScans)
 {
 #if AOQUAD_HAVE_STREAMING_STORES
-    if (nScan > kStreamingThresholdBytes / (4 * sizeof(double))) {
+    if (wholeScans > kStreamingThresholdBytes / (4 * sizeof(double))) {
         interleave4Streaming(dest, in, nScan);
         return;
     }
+#else
+    (void)wholeScans;
 #endif
     interleave4Plain(dest, in, nScan);
+}
+
+// The kernel the library uses for a buffer of nScan scans.
+inline void interleave4(double *dest, const Channels4 &in, std::size_t nScan)
+{
+    interleave4Piece(dest, in, nScan, nScan);
 }
 
 }  // namespace aoquad::signal
