@@ -48,9 +48,14 @@ void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
         binding.api.DAQmxClearTask(task);
 }
 
-void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
+void stopTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
 {
     out.driver(binding, binding.api.DAQmxStopTask(task), "Stopping the task (DAQmxStopTask)");
+}
+
+void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
+{
+    stopTask(binding, task, out);
     clearTask(binding, task, out);
 }
 

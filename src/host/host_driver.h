@@ -32,6 +32,8 @@ bool createOutputTask(const driver::Binding &binding, const char *name,
 // Clears `task`, once more if the first attempt fails, so that a passing
 // fault does not leave a task (and its name) behind.
 void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
+// Stops `task`: its generation ends, and its count of scans stays readable.
+void stopTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 // Stops, then clears `task` whatever the stop gave.
 void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 

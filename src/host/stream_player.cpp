@@ -68,6 +68,20 @@ int32 readGenerated(const driver::Binding &binding, TaskHandle task, std::int64_
     return status;
 }
 
+// Stops `task`, so that its count of scans is final (an abort from another
+// thread may have come after the worker's last look), reads the count into
+// `generated`, reporting a failure to read it in `out` only when
+// `reportCount`, and clears the task.
+void stopCountAndClear(const driver::Binding &binding, TaskHandle task, std::int64_t &generated,
+                       bool reportCount, Outcome &out)
+{
+    stopTask(binding, task, out);
+    const int32 status = readGenerated(binding, task, generated);
+    if (reportCount)
+        out.driver(binding, status, "%s", kReadingGenerated);
+    clearTask(binding, task, out);
+}
+
 }  // namespace
 
 struct StreamPlayer::Plan {
@@ -302,8 +316,7 @@ void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome 
     std::int64_t generated = 0;
     if (plan != nullptr && plan->task != nullptr) {
         if (plan->taskStarted) {
-            readGenerated(binding, plan->task, generated);
-            stopAndClearTask(binding, plan->task, out);
+            stopCountAndClear(binding, plan->task, generated, false, out);
         } else {
             clearTask(binding, plan->task, out);
         }
@@ -330,14 +343,13 @@ void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &out
 
 void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &outcome)
 {
-    std::int64_t total = 0;
-    Outcome cleanup;
-    cleanup.driver(binding, readGenerated(binding, plan.task, total), "%s", kReadingGenerated);
     {
         ScopedLock hold(lock_);
-        task_ = nullptr;
+        task_ = nullptr;  // an abort that was under way is done with it now
     }
-    stopAndClearTask(binding, plan.task, cleanup);
+    std::int64_t total = 0;
+    Outcome cleanup;
+    stopCountAndClear(binding, plan.task, total, true, cleanup);
 
     ScopedLock hold(lock_);
     generated_ = std::max(generated_, total);
