@@ -36,7 +36,9 @@ extern "C" {
  * 0 V, restarts the trace's task numbers (#1, #2, ...: the handles never
  * repeat in a process), the per-function call counts and the generation
  * count, and drops the fault rules. Time scale, trace and capture settings
- * stay. */
+ * stay. Returns once the threads of the generations it ended have finished
+ * (a thread still in a done callback is not waited for), so that a program
+ * may exit right after it. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 
 /* Factor on every generation's duration: 1 is real time, 0 is instant,

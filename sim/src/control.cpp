@@ -31,7 +31,9 @@ extern "C" {
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
 {
-    return control_call([](Sim &s) {
+    try {
+        Sim &s = sim();
+        auto held = s.lock();
         std::vector<std::shared_ptr<Task>> tasks;
         for (const auto &entry : s.tasks.all())
             tasks.push_back(entry.second);
@@ -45,8 +47,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
         s.faults.restart_counts();
         s.faults.drop_rules();
         s.settings.clear_problem(Setting::Fail);
+        // The generations just ended wind down before the reset returns.
+        s.threads.settle(held, s.changed);
         return 0;
-    });
+    } catch (...) {
+        return -1;
+    }
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)

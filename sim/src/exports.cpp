@@ -138,7 +138,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxStopTask(TaskHandle taskHandle)
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxClearTask(TaskHandle taskHandle)
 {
     return driver_call(
-        {Fn::DAQmxClearTask, taskHandle}, [&](Sim &s, Held &) { return op_clear(s, taskHandle); },
+        {Fn::DAQmxClearTask, taskHandle}, [&](Sim &s, Held &held) { return op_clear(s, held, taskHandle); },
         [&](TraceLine &line, Sim &) { line.handle(taskHandle); });
 }
 

@@ -75,7 +75,7 @@ void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point
                          s.seconds_at(end), g.generated, g.status);
 }
 
-void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g)
+void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g, GenerationThread &self)
 {
     End end{};
     Clock::time_point at{};
@@ -107,6 +107,7 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
     const DAQmxDoneEventCallbackPtr callback = task.done_callback;
     void *const data = task.done_data;
     g.callback_thread = std::this_thread::get_id();
+    self.state = GenerationThread::State::InCallback;
     held.unlock();
     // A done callback that fetches the error text on this thread gets the
     // generation's.
@@ -120,15 +121,16 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         }
     }
     held.lock();
+    self.state = GenerationThread::State::Running;
 }
 
-void run(std::shared_ptr<Task> task, std::shared_ptr<Generation> generation)
+void run(std::shared_ptr<Task> task, std::shared_ptr<Generation> generation, GenerationThread *self)
 {
     Sim &s = sim();
     std::unique_lock<std::mutex> held(s.mutex, std::defer_lock);
     try {
         held.lock();
-        run_to_end(s, held, *task, *generation);
+        run_to_end(s, held, *task, *generation, *self);
     } catch (...) {
         // Nothing may keep the waiters blocked for ever.
         if (!held.owns_lock())
@@ -136,6 +138,10 @@ void run(std::shared_ptr<Task> task, std::shared_ptr<Generation> generation)
         generation->ended = true;
     }
     generation->released = true;
+    // Done with the state: from here the thread only returns.
+    task.reset();
+    generation.reset();
+    s.threads.finish(*self);
     s.changed.notify_all();
 }
 
@@ -207,7 +213,14 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
                                           : g->ring;
     }
     g->start = Clock::now();
-    std::thread(run, task, g).detach();
+    GenerationThread &thread = s.threads.add();
+    thread.task = task->serial;
+    try {
+        thread.thread = std::thread(run, task, g, &thread);
+    } catch (...) {
+        s.threads.remove_last();
+        throw;
+    }
     s.generations = number;
     task->generation = std::move(g);
 }

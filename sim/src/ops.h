@@ -21,7 +21,7 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
                          uInt64 samps_per_chan);
 int32 op_configure_buffer(Sim &s, TaskHandle handle, uInt32 samps_per_chan);
 int32 op_register_done(Sim &s, TaskHandle handle, uInt32 options, DAQmxDoneEventCallbackPtr callback, void *data);
-int32 op_clear(Sim &s, TaskHandle handle);
+int32 op_clear(Sim &s, Held &held, TaskHandle handle);
 
 // Writing and running (run_ops.cpp).
 int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout,

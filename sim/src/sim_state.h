@@ -8,6 +8,7 @@
 
 #include "chassis.h"
 #include "faults.h"
+#include "generation_threads.h"
 #include "sample_buffer.h"
 #include "settings.h"
 #include "task_registry.h"
@@ -41,6 +42,7 @@ struct Sim {
     double outputs[chassis::kOutputs] = {};
     std::uint64_t module_holder = 0;  // serial of the task that holds the module, 0 for none
     std::uint64_t generations = 0;    // started since start or reset
+    GenerationThreads threads;
 
     // Locks the state, reading the environment first if nobody has yet.
     std::unique_lock<std::mutex> lock();

@@ -143,12 +143,14 @@ int32 op_register_done(Sim &s, TaskHandle handle, uInt32 options, DAQmxDoneEvent
     return 0;
 }
 
-int32 op_clear(Sim &s, TaskHandle handle)
+int32 op_clear(Sim &s, Held &held, TaskHandle handle)
 {
     const auto task = s.tasks.find(handle);
     if (!task)
         return invalid_task();
     retire_task(s, *task);
+    // Its generation's thread winds down before the clear returns.
+    s.threads.settle(held, s.changed, task->serial);
     return 0;
 }
 
