@@ -14,13 +14,16 @@ unset DISPLAY WAYLAND_DISPLAY    # console programs only: no window ever
 
 # Wine makes the prefix on its first run, which takes several seconds; tests
 # may start in parallel, so one of them makes it under a lock and the others
-# wait for it.
+# wait for it. The wine server that made it lingers and then exits: a
+# program that connects to it just then fails ("recvmsg: Connection reset
+# by peer"), so the prefix is ready only once that server is gone.
 if [ ! -f "$prefix/.ready" ]; then
     mkdir -p "$(dirname "$prefix")"
     (
         flock 9
         if [ ! -f "$prefix/.ready" ]; then
             wine wineboot.exe --init >/dev/null 2>&1
+            wineserver -w
             touch "$prefix/.ready"
         fi
     ) 9>"$prefix.lock"
