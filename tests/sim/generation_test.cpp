@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -190,6 +191,41 @@ TEST_F(GenerationTest, ClearFromAnotherThreadEndsAWaitWithoutDoneEvent)
     clearer.join();
     std::lock_guard<std::mutex> hold(log.mutex);
     EXPECT_EQ(log.calls, 0);
+}
+
+#if defined(__linux__)
+std::size_t threadsOfTheProcess()
+{
+    std::size_t n = 0;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+#endif
+
+// A program may exit right after a clear or a reset: by then the thread of
+// each generation they ended has finished (wine's process exit does not
+// always survive one that still runs).
+TEST_F(GenerationTest, ClearAndResetReturnOnceTheGenerationsThreadHasFinished)
+{
+#if defined(__linux__)
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    for (const bool byReset : {false, true}) {
+        SCOPED_TRACE(byReset ? "reset" : "clear");
+        const std::size_t before = threadsOfTheProcess();
+        TaskHandle task = makeTimedTask(10, 10);  // 1 s
+        ASSERT_EQ(write(task, ramp(10)), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(threadsOfTheProcess(), before + 1);
+        ASSERT_EQ(byReset ? daqmxsim_reset() : DAQmxClearTask(task), 0);
+        EXPECT_EQ(threadsOfTheProcess(), before);
+        ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    }
+#else
+    GTEST_SKIP() << "counts the process's threads in /proc";
+#endif
 }
 
 TEST_F(GenerationTest, StopCancelsWithoutDoneEventAndOutputsHoldWhatWasGenerated)
