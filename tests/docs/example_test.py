@@ -4,8 +4,9 @@ and how it ended.
 
 The examples name their files as seen from the source tree's root
 (./build/bin/..., examples/...): each runs in a scratch folder that holds
-`build` (this build) and `examples` as links, and nothing else, so that
-whatever an example leaves behind shows.
+`examples` and a `build` folder with this build's `bin` and `example.wav`
+as links, and nothing else, so that whatever an example leaves behind
+shows.
 
 usage: example_test.py CASE [PROGRAM]
   with AOQUAD_SOURCE_DIR and AOQUAD_BUILD_DIR in the environment
@@ -33,21 +34,27 @@ PLAYBACK_FAILS = "done#1@20000=-200290"
 
 
 class Scratch:
-    def __init__(self):
+    def __init__(self, whole_build=False):
         self.root = pathlib.Path(tempfile.mkdtemp(prefix="aoquad-example-"))
         self.work = self.root / "work"
         self.work.mkdir()
-        (self.work / "build").symlink_to(BUILD, target_is_directory=True)
+        if whole_build:
+            (self.work / "build").symlink_to(BUILD, target_is_directory=True)
+        else:
+            (self.work / "build").mkdir()
+            for name in ("bin", "example.wav"):
+                (self.work / "build" / name).symlink_to(BUILD / name)
         (self.work / "examples").symlink_to(SOURCE / "examples", target_is_directory=True)
         self.capture = self.root / "capture.wav"
         self.timeline = self.root / "timeline.csv"
         self.trace = self.root / "trace.txt"
 
-    def environment(self, scale="0", fail=None, **extra):
+    def environment(self, scale="0", fail=None, record=True, **extra):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("DAQMXSIM_", "AOQUAD_"))}
-        env.update(DAQMXSIM_TIME_SCALE=scale, DAQMXSIM_CAPTURE=str(self.capture),
-                   DAQMXSIM_TIMELINE=str(self.timeline), DAQMXSIM_TRACE=str(self.trace),
+        env.update(DAQMXSIM_TIME_SCALE=scale, DAQMXSIM_TRACE=str(self.trace),
                    PYTHONDONTWRITEBYTECODE="1", **extra)
+        if record:
+            env.update(DAQMXSIM_CAPTURE=str(self.capture), DAQMXSIM_TIMELINE=str(self.timeline))
         if fail:
             env["DAQMXSIM_FAIL"] = fail
         return env
@@ -66,7 +73,11 @@ class Scratch:
         return read_timeline(self.timeline) if self.timeline.exists() else []
 
     def left_behind(self):
+        """What the example made outside build/."""
         return sorted(p.name for p in self.work.iterdir() if p.name not in ("build", "examples"))
+
+    def built(self, name):
+        return self.work / "build" / name
 
     def clean(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -207,6 +218,57 @@ def sh_quick_start(scratch, _):
     expect(scratch.left_behind() == [], f"left in the source tree: {scratch.left_behind()}")
 
 
+def c_console_listing(scratch, program):
+    result = scratch.run([program])
+    expect_exit(result, 0)
+    # 0.5 sin(i * 6.2831852 / 10): all ten values; the sixth is just above 0.
+    expect(result.stdout == "[+0.000, +0.294, +0.476, +0.476, +0.294, "
+                            "...+0.000, -0.294, -0.476, -0.476, -0.294] (10 samples)\n",
+           "the listing", result)
+
+
+def python_console_ctypes(scratch, _):
+    result = scratch.run([sys.executable, "examples/python/console_ctypes.py"])
+    expect_exit(result, 0)
+    expect("resPlay" not in result.stdout and "checking >>> after buffering" in result.stdout,
+           "the library's own progress lines", result)
+    trace = scratch.trace.read_text()
+    expect("DAQmxWriteAnalogF64(#2, 1, 1, 10, 1, [0.1, 0.2, 0.3, 0.4], NULL, NULL) = 0" in trace
+           and "DAQmxClearTask(#2) = 0" in trace, "the single-point writes and the close")
+    expect(read_wav(scratch.capture).frames == 100, "the block of 100 scans")
+
+
+def sh_console_routines(scratch, _):
+    result = scratch.run(["bash", "examples/sh/console_routines.sh"], scale="1", record=False)
+    expect_exit(result, 0)
+    expect(result.stdout.count("resPlay:      0") == 2, "testSignal and testSinus played", result)
+    expect("usage: aoquad-run" in result.stdout, "the usage", result)
+    trace = scratch.trace.read_text()
+    expect("DAQmxWriteAnalogF64(#1, 1, 1, 10, 1, [0.1, 0.1, 0.1, 0.1], NULL, NULL) = 0" in trace,
+           "the pulse of testPTP")
+    expect(trace.count("DAQmxWriteAnalogF64(#1, 2000000, ") == 3, "testSinus's three blocks")
+
+
+def sh_trace_and_fault(scratch, _):
+    result = scratch.run(["bash", "examples/sh/trace_and_fault.sh"], record=False)
+    expect_exit(result, 0)
+    expect("DAQmx Error:" in result.stdout and "resPlay:      1" in result.stdout
+           and "exit status 0" in result.stdout, "the failed playback and its exit status", result)
+    expect("DAQmxStartTask(#1) = -200018" in result.stdout, "the trace's refused start", result)
+    expect(scratch.left_behind() == [], f"left in the source tree: {scratch.left_behind()}")
+
+
+def sh_capture(scratch, _):
+    result = scratch.run(["bash", "examples/sh/capture.sh"], record=False)
+    expect_exit(result, 0)
+    capture = read_wav(scratch.built("capture.wav"))
+    expect(capture.samples.shape == (20000, 4) and capture.rate == 10000, "the capture")
+    rows = read_timeline(scratch.built("timeline.csv"))
+    expect(len(rows) == 1 and rows[0].scans == 20000, f"one generation: {rows}")
+    expect("Sample Rate    : 10000" in result.stdout and "task,start,end,scans,status" in result.stdout,
+           "sox's and the timeline's lines", result)
+
+
 def matlab_quick_start(scratch, octave):
     toolbox = [SOURCE / "matlab", BUILD / "matlab"]
     paths = "".join(f"addpath('{p}'); " for p in toolbox)
@@ -218,15 +280,19 @@ def matlab_quick_start(scratch, octave):
 
 
 CASES = {f.__name__: f for f in (c_quick_start, c_host_playback, c_stop_on_ctrl_c,
-                                  c_build_quick_start, python_quick_start, python_ctypes_host,
-                                  sh_quick_start, matlab_quick_start)}
+                                  c_build_quick_start, c_console_listing, python_quick_start,
+                                  python_ctypes_host, python_console_ctypes, sh_quick_start,
+                                  sh_console_routines, sh_trace_and_fault, sh_capture,
+                                  matlab_quick_start)}
+# Those that install the build and so need all of it.
+WHOLE_BUILD = {"c_build_quick_start"}
 
 
 def main(argv):
     if len(argv) not in (2, 3) or argv[1] not in CASES:
         print(__doc__.strip().splitlines()[-2], "; CASE:", ", ".join(CASES), file=sys.stderr)
         return 2
-    scratch = Scratch()
+    scratch = Scratch(whole_build=argv[1] in WHOLE_BUILD)
     try:
         CASES[argv[1]](scratch, argv[2] if len(argv) == 3 else None)
     except AssertionError as failure:
