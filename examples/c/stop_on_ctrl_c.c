@@ -21,8 +21,10 @@ int main(void)
     const long long n = 3000000;  /* 30 s of a 1 Hz square wave at 100,000 scans/s */
     double *wave = malloc((size_t)n * sizeof *wave);
     aoquad_outputs *outputs = NULL;
-    if (wave == NULL || aoquad_outputs_open(NULL, -10.0, 10.0, &outputs) < 0)
+    if (wave == NULL || aoquad_outputs_open(NULL, -10.0, 10.0, &outputs) < 0) {
+        free(wave);
         return 1;
+    }
     for (long long i = 0; i < n; ++i)
         wave[i] = (i / 50000) % 2 ? 1.0 : 0.0;
     signal(SIGINT, request_stop);

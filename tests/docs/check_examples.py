@@ -11,9 +11,10 @@ Python, MATLAB/Octave, a shell) sits between
 
 or is preceded by `<!-- not an example: REASON -->` (a build command that CI
 runs anyway, an output listing). Prints each problem as FILE:LINE: TEXT and
-exits 1 when there is one.
+exits 1 when there is one. With --write it first copies each example file
+into its block, so that a page follows its edited examples.
 
-usage: check_examples.py SOURCE_ROOT
+usage: check_examples.py [--write] SOURCE_ROOT
 """
 import pathlib
 import re
@@ -67,12 +68,9 @@ def previous_content(lines, index):
 
 def example_problem(root, name, body):
     """Why the block does not equal examples file `name`, or None."""
-    path = pathlib.PurePosixPath(name)
-    if path.is_absolute() or ".." in path.parts or path.parts[:1] != ("examples",):
-        return f"example path {name} is not a file under examples/"
-    file = root.joinpath(*path.parts)
-    if not file.is_file():
-        return f"example file {name} does not exist"
+    file = example_file(root, name)
+    if file is None:
+        return f"example {name} is no file under examples/"
     expected = file.read_text(encoding="utf-8").splitlines()
     if body == expected:
         return None
@@ -134,6 +132,38 @@ def check_page(root, page):
     return problems
 
 
+def example_file(root, name):
+    """The examples file a marker names, or None when it names none."""
+    path = pathlib.PurePosixPath(name)
+    if path.is_absolute() or ".." in path.parts or path.parts[:1] != ("examples",):
+        return None
+    file = root.joinpath(*path.parts)
+    return file if file.is_file() else None
+
+
+def write_examples(root, page):
+    """Copies each example file into its block on the page."""
+    lines = page.read_text(encoding="utf-8").splitlines()
+    written = []
+    index = 0
+    while index < len(lines):
+        example = EXAMPLE.match(lines[index])
+        fence_at = next_content(lines, index + 1) if example else None
+        if fence_at is not None and FENCE_OPEN.match(lines[fence_at]):
+            _, _, close_at = read_fence(lines, fence_at)
+            file = example_file(root, example.group(1))
+            if close_at is not None and file is not None:
+                indent = FENCE_OPEN.match(lines[fence_at]).group(1)
+                written += lines[index:fence_at + 1]
+                written += [indent + line if line else line
+                            for line in file.read_text(encoding="utf-8").splitlines()]
+                index = close_at
+                continue
+        written.append(lines[index])
+        index += 1
+    page.write_text("\n".join(written) + "\n", encoding="utf-8")
+
+
 def pages(root):
     found = [root / "README.md"] if (root / "README.md").is_file() else []
     docs = root / "docs"
@@ -143,11 +173,15 @@ def pages(root):
 
 
 def main(argv):
-    if len(argv) != 2:
+    write = argv[1:2] == ["--write"]
+    if len(argv) != 2 + write:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    root = pathlib.Path(argv[1])
+    root = pathlib.Path(argv[-1])
     checked = pages(root)
+    if write:
+        for page in checked:
+            write_examples(root, page)
     failures = 0
     for page in checked:
         for number, text in check_page(root, page):

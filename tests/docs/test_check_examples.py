@@ -27,9 +27,9 @@ CASES = [
      "<!-- example: examples/a.c -->\n```c\nint main(void)\n{\n    return 0;\n```\n"
      "<!-- end example -->\n", "3 lines in the block, 4 in the file"),
     ("a missing file",
-     "<!-- example: examples/b.c -->\n" + BLOCK + "<!-- end example -->\n", "does not exist"),
+     "<!-- example: examples/b.c -->\n" + BLOCK + "<!-- end example -->\n", "no file under examples/"),
     ("a path outside examples/",
-     "<!-- example: examples/../a.c -->\n" + BLOCK + "<!-- end example -->\n", "not a file under examples/"),
+     "<!-- example: examples/../a.c -->\n" + BLOCK + "<!-- end example -->\n", "no file under examples/"),
     ("no end marker",
      "<!-- example: examples/a.c -->\n" + BLOCK + "text\n", "not followed by <!-- end example -->"),
     ("an end marker alone", "<!-- end example -->\n", "without an example"),
@@ -77,6 +77,17 @@ class Checker(unittest.TestCase):
         (self.root / "README.md").write_text("No code.\n")
         (self.root / "docs" / "sub" / "deep.md").write_text("No code.\n")
         self.assertEqual(check_examples.main(["check", str(self.root)]), 0)
+
+    def test_write_copies_each_file_into_its_block(self):
+        page = self.root / "docs" / "page.md"
+        stale = "<!-- example: examples/a.c -->\n```c\nold\n```\n<!-- end example -->\n"
+        indented = "- item\n\n  <!-- example: examples/a.c -->\n  ```c\n  old\n  ```\n  <!-- end example -->\n"
+        page.write_text("Text.\n\n" + stale + "\n" + indented)
+        self.assertEqual(check_examples.main(["check", "--write", str(self.root)]), 0)
+        written = page.read_text()
+        self.assertIn(BLOCK, written)
+        self.assertIn("  ```c\n  int main(void)\n  {\n      return 0;\n  }\n  ```\n", written)
+        self.assertTrue(written.startswith("Text.\n\n<!-- example"))
 
 
 if __name__ == "__main__":
