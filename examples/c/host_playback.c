@@ -13,7 +13,7 @@ static int failed(int32 status)
     char text[2048];
     if (status != 0) {
         aoquad_last_error(text, sizeof text);
-        fprintf(stderr, "%s %d: %s\n", status < 0 ? "error" : "warning", status, text);
+        fprintf(stderr, "%s %d: %s\n", status < 0 ? "error" : "warning", (int)status, text);
     }
     return status < 0;
 }

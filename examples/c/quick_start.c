@@ -17,7 +17,7 @@ int main(void)
     if (status >= 0)
         status = aoquad_outputs_play(outputs, sine, zero, zero, zero, SCANS, RATE, 0);
     if (status != 0 && aoquad_last_error(text, sizeof text) != 0)
-        fprintf(stderr, "%d: %s\n", status, text);
+        fprintf(stderr, "%d: %s\n", (int)status, text);
     aoquad_outputs_close(outputs);
     return status < 0;
 }

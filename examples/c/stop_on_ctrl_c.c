@@ -40,7 +40,7 @@ int main(void)
     if (status < 0 && status != AOQUAD_ERROR_ABORTED) {
         char text[2048];
         aoquad_last_error(text, sizeof text);
-        fprintf(stderr, "%d: %s\n", status, text);
+        fprintf(stderr, "%d: %s\n", (int)status, text);
     }
     int64 played = 0;
     aoquad_outputs_progress(outputs, &played);
