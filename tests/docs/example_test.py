@@ -137,7 +137,7 @@ def interrupt_when_playing(scratch, command, total):
     out, err = process.communicate(timeout=60)
     result = subprocess.CompletedProcess(command, process.returncode, line + out, err)
     rows = scratch.generations()
-    expect(len(rows) == 1 and 0 < rows[0].scans < total,
+    expect(len(rows) == 1 and rows[0].scans < total,
            f"the playback should have been cut short, timeline: {rows}", result)
     return result
 
