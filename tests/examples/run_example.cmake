@@ -2,8 +2,9 @@
 # checks what it did: with FAIL (a fault rule) it must exit with 1;
 # otherwise with 0, having left one timeline row per generation with the
 # scans listed in SCANS (comma-separated), each with status 0.
+# NAME (the test's) names its timeline file.
 get_filename_component(name ${PROGRAM} NAME_WE)
-set(timeline ${CMAKE_CURRENT_BINARY_DIR}/${name}-timeline.csv)
+set(timeline ${CMAKE_CURRENT_BINARY_DIR}/${NAME}-timeline.csv)
 file(REMOVE ${timeline})
 set(ENV{DAQMXSIM_TIME_SCALE} 0)
 set(ENV{DAQMXSIM_TIMELINE} ${timeline})
