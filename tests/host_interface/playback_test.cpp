@@ -5,6 +5,7 @@
 #include "daqmxsim.h"
 #include "test_files.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -16,63 +17,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One row of the simulator's timeline: a generation that ended.
-struct Generation {
-    long long scans;
-    int status;
-};
-
-class Playback : public HostFixture {
+class Playback : public RecordingHost {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        record("");
-    }
-    void TearDown() override
-    {
-        HostFixture::TearDown();
-        record(nullptr);
-    }
-    // Capture and timeline in files of their own for `run`; null: none.
-    void record(const char *run)
-    {
-        daqmxsim_set_capture(nullptr);
-        daqmxsim_set_timeline(nullptr);
-        std::remove(capturePath_.c_str());
-        std::remove(timelinePath_.c_str());
-        if (run == nullptr)
-            return;
-        capturePath_ = testTempFile(std::string("capture") + run + ".wav");
-        timelinePath_ = testTempFile(std::string("timeline") + run + ".csv");
-        ASSERT_EQ(daqmxsim_set_capture(capturePath_.c_str()), 0);
-        ASSERT_EQ(daqmxsim_set_timeline(timelinePath_.c_str()), 0);
-    }
-    std::vector<Generation> timeline() const
-    {
-        std::vector<Generation> rows;
-        for (const std::string &line : splitLines(readFile(timelinePath_))) {
-            if (line.empty() || line[0] < '0' || line[0] > '9')
-                continue;  // the header
-            std::istringstream fields(line);
-            std::string task, start, end, scans, status;
-            std::getline(fields, task, ',');
-            std::getline(fields, start, ',');
-            std::getline(fields, end, ',');
-            std::getline(fields, scans, ',');
-            std::getline(fields, status, ',');
-            rows.push_back({std::stoll(scans), std::stoi(status)});
-        }
-        return rows;
-    }
-    std::vector<double> captured() const { return captureSamples(capturePath_); }
-    int64 progress(aoquad_outputs *outputs) const
-    {
-        int64 generated = -1;
-        EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0) << lastError().text;
-        return generated;
-    }
-
     // The whole signal went out as one generation, bit for bit, and no task
     // is left.
     void expectPlayedWhole(aoquad_outputs *outputs, const TestSignal &signal) const
@@ -88,8 +34,6 @@ protected:
         EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
         EXPECT_EQ(liveTasks(), 0);
     }
-
-    std::string capturePath_, timelinePath_;
 };
 
 struct Shape {
@@ -301,6 +245,60 @@ TEST_F(Playback, ASecondHandleOnTheModuleGetsTheDriversResourceErrorAndTheFirstP
     EXPECT_EQ(aoquad_outputs_wait(second, 0), -50103);
     EXPECT_EQ(aoquad_outputs_wait(first, -1), 0) << lastError().text;
     EXPECT_EQ(progress(first), signal.nObs);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// Thread B keeps starting playbacks on the handle while A plays: B's
+// start gets in as soon as A's playback has ended, and B aborts it at once.
+TEST_F(Playback, APlayReturnsItsOwnPlaybacksStatusNotOneStartedAfterIt)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal mine(1000);
+    const TestSignal theirs(400000);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> played{false};
+        std::atomic<int> theirsStarted{0};
+        std::thread other([&] {
+            while (!played.load()) {
+                if (start(outputs, theirs, 100000.0, 0) == 0) {
+                    ++theirsStarted;
+                    aoquad_outputs_abort(outputs);
+                }
+            }
+        });
+        int32 status = AOQUAD_ERROR_BUSY;
+        while (status == AOQUAD_ERROR_BUSY)  // while one of B's runs
+            status = play(outputs, mine, 100000.0, 0);
+        EXPECT_EQ(status, 0) << "round " << round << ": " << lastError().text;
+        played = true;
+        other.join();
+        aoquad_outputs_abort(outputs);
+    }
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// All four channels read one long array whose last value is out of range:
+// the check of the whole signal takes a while, and an abort ends it before
+// any task is made for it.
+TEST_F(Playback, AnAbortEndsTheStartsRangeCheckOfALongSignal)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    std::vector<double> samples(std::size_t(1) << 25, 0.5);
+    samples.back() = 2.0;
+    std::atomic<bool> returned{false};
+    int32 status = 0;
+    std::thread starting([&] {
+        const double *ch = samples.data();
+        status = aoquad_outputs_start(outputs, ch, ch, ch, ch, static_cast<int64>(samples.size()),
+                                      100000.0, 0);
+        returned = true;
+    });
+    while (!returned.load())
+        aoquad_outputs_abort(outputs);
+    starting.join();
+    EXPECT_EQ(status, AOQUAD_ERROR_ABORTED) << lastError().text;
+    EXPECT_TRUE(linesStartingWith(traceLines(), "DAQmxCreateTask").empty()) << trace();
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
     EXPECT_EQ(liveTasks(), 0);
 }
 
