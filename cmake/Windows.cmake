@@ -49,11 +49,39 @@ function(aoquad_version_resource target description)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/src/${target}.rc)
 endfunction()
 
+# What an MSVC host links against, shipped in lib/ (Install.cmake): the
+# library's .def file and import library, and for a simulated build the
+# simulator's import library. GNU ld makes import libraries too
+# (libaoquad.dll.a), which MinGW hosts use.
+set(AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/src/aoquad.def ${CMAKE_BINARY_DIR}/lib/aoquad.lib)
+if(AOQUAD_DRIVER STREQUAL "simulated")
+  list(APPEND AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/lib/daqmxsim.lib)
+endif()
+if(NOT CMAKE_DLLTOOL)
+  message(FATAL_ERROR "dlltool is needed for the import libraries of MSVC hosts")
+endif()
+
+# `implib` made by dlltool from `def` at build time, as a target of the
+# default build. On 32-bit dlltool prefixes each name with the underscore
+# that MSVC's C names carry; --kill-at imports a stdcall name such as
+# _DAQmxStartTask@4 from the DLL's plain export DAQmxStartTask.
+# It runs in the library's folder: dlltool names symbols after the path it
+# is given, and the build's own path has no place in a shipped file.
+function(aoquad_import_library target def implib)
+  get_filename_component(folder ${implib} DIRECTORY)
+  get_filename_component(name ${implib} NAME)
+  add_custom_command(OUTPUT ${implib}
+    COMMAND ${CMAKE_DLLTOOL} --def ${def} --kill-at --output-lib ${name}
+    WORKING_DIRECTORY ${folder} DEPENDS ${def} VERBATIM)
+  add_custom_target(${target}_msvc_import_library ALL DEPENDS ${implib})
+endfunction()
+
 # aoquad.dll: a .def file made from the export list, so that the DLL exports
-# those plain cdecl names and nothing else; DllMain.
+# those plain cdecl names and nothing else; DllMain. An import library for
+# MSVC hosts from the same file.
 function(aoquad_windows_library target)
   file(STRINGS ${PROJECT_SOURCE_DIR}/src/aoquad.exports names)
-  set(def "EXPORTS\n")
+  set(def "LIBRARY ${target}.dll\nEXPORTS\n")
   foreach(name IN LISTS names)
     string(APPEND def "    ${name}\n")
   endforeach()
@@ -63,6 +91,33 @@ function(aoquad_windows_library target)
     ${PROJECT_SOURCE_DIR}/src/platform/dll_main.c)
   # Only the .def decides what is exported, never ld's export-all fallback.
   target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+  aoquad_import_library(${target} ${CMAKE_BINARY_DIR}/src/${target}.def
+                        ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${target}.lib)
+endfunction()
+
+# daqmxsim.lib, for MSVC hosts of the simulator: on 32-bit the driver
+# functions under their stdcall names (as a host that declares them as the
+# driver does calls them) and the control functions under their cdecl ones;
+# on 64-bit the plain names.
+function(aoquad_simulator_import_library target)
+  set(control ${DAQMXSIM_EXPORTS})
+  list(FILTER control EXCLUDE REGEX "^DAQmx")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(stdcall_def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
+    file(STRINGS ${stdcall_def} driver REGEX "^[ \t]*DAQmx[A-Za-z0-9]+@[0-9]+")
+    list(TRANSFORM driver STRIP)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stdcall_def})
+  else()
+    set(driver ${DAQMXSIM_EXPORTS})
+    list(FILTER driver INCLUDE REGEX "^DAQmx")
+  endif()
+  set(def "LIBRARY ${target}.dll\nEXPORTS\n")
+  foreach(name IN LISTS driver control)
+    string(APPEND def "    ${name}\n")
+  endforeach()
+  set(file ${CMAKE_BINARY_DIR}/sim/${target}-import.def)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${def}")
+  aoquad_import_library(${target} ${file} ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${target}.lib)
 endfunction()
 
 # daqmxsim.dll stands in for nicaiu.dll: on 32-bit the driver's functions are
@@ -75,9 +130,6 @@ function(aoquad_windows_simulator target)
     return()
   endif()
   target_link_options(${target} PRIVATE -Wl,--kill-at)
-  if(NOT CMAKE_DLLTOOL)
-    message(FATAL_ERROR "dlltool is needed for the simulator's stdcall import library")
-  endif()
   set(def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
   set(implib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/lib${target}-stdcall.a)
   if(NOT EXISTS ${implib} OR ${def} IS_NEWER_THAN ${implib})
@@ -96,6 +148,9 @@ endfunction()
 function(aoquad_windows_finish)
   aoquad_windows_library(aoquad)
   aoquad_windows_simulator(daqmxsim)
+  if(AOQUAD_DRIVER STREQUAL "simulated")
+    aoquad_simulator_import_library(daqmxsim)
+  endif()
   aoquad_version_resource(aoquad "aoquad: analog output on the four channels of a cDAQ module")
   aoquad_version_resource(daqmxsim "aoquad's simulated cDAQ chassis, a stand-in for the NI-DAQmx driver")
   aoquad_version_resource(aoquad-run "aoquad-run: runs the aoquad library's console routines")
