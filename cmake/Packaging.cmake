@@ -39,7 +39,10 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 if(WIN32)
   math(EXPR bits "${CMAKE_SIZEOF_VOID_P} * 8")
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win${bits})
+  # Kept apart for the zip's check: include(CPack) leaves the source
+  # package's name in CPACK_PACKAGE_FILE_NAME.
+  set(AOQUAD_ZIP_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win${bits})
+  set(CPACK_PACKAGE_FILE_NAME ${AOQUAD_ZIP_NAME})
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

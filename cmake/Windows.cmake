@@ -57,21 +57,34 @@ set(AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/src/aoquad.def ${CMAKE_BINARY_
 if(AOQUAD_DRIVER STREQUAL "simulated")
   list(APPEND AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/lib/daqmxsim.lib)
 endif()
-if(NOT CMAKE_DLLTOOL)
-  message(FATAL_ERROR "dlltool is needed for the import libraries of MSVC hosts")
+# llvm-dlltool writes MSVC's own import library format. GNU dlltool's links
+# too, but its objects lack the safe-exception-handler mark, so that a
+# 32-bit MSVC link with /SAFESEH (Visual Studio's default) refuses them.
+find_program(AOQUAD_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
+if(AOQUAD_LLVM_DLLTOOL)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(aoquad_implib_tool ${AOQUAD_LLVM_DLLTOOL} -m i386)
+  else()
+    set(aoquad_implib_tool ${AOQUAD_LLVM_DLLTOOL} -m i386:x86-64)
+  endif()
+elseif(CMAKE_DLLTOOL)
+  message(WARNING "llvm-dlltool not found: the MSVC import libraries come from GNU dlltool, "
+                  "and 32-bit MSVC hosts must link them with /SAFESEH:NO")
+  set(aoquad_implib_tool ${CMAKE_DLLTOOL})
+else()
+  message(FATAL_ERROR "llvm-dlltool or dlltool is needed for the import libraries of MSVC hosts")
 endif()
 
-# `implib` made by dlltool from `def` at build time, as a target of the
-# default build. On 32-bit dlltool prefixes each name with the underscore
-# that MSVC's C names carry; --kill-at imports a stdcall name such as
-# _DAQmxStartTask@4 from the DLL's plain export DAQmxStartTask.
-# It runs in the library's folder: dlltool names symbols after the path it
-# is given, and the build's own path has no place in a shipped file.
+# `implib` made from `def` at build time, as a target of the default build.
+# On 32-bit each name gets the underscore that MSVC's C names carry, and -k
+# imports a stdcall name such as _DAQmxStartTask@4 from the DLL's plain
+# export DAQmxStartTask. It runs in the library's folder: the tool may name
+# symbols after the path it is given, which has no place in a shipped file.
 function(aoquad_import_library target def implib)
   get_filename_component(folder ${implib} DIRECTORY)
   get_filename_component(name ${implib} NAME)
   add_custom_command(OUTPUT ${implib}
-    COMMAND ${CMAKE_DLLTOOL} --def ${def} --kill-at --output-lib ${name}
+    COMMAND ${aoquad_implib_tool} -d ${def} -k -l ${name}
     WORKING_DIRECTORY ${folder} DEPENDS ${def} VERBATIM)
   add_custom_target(${target}_msvc_import_library ALL DEPENDS ${implib})
 endfunction()
@@ -130,6 +143,9 @@ function(aoquad_windows_simulator target)
     return()
   endif()
   target_link_options(${target} PRIVATE -Wl,--kill-at)
+  if(NOT CMAKE_DLLTOOL)
+    message(FATAL_ERROR "dlltool is needed for the simulator's stdcall import library")
+  endif()
   set(def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
   set(implib ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/lib${target}-stdcall.a)
   if(NOT EXISTS ${implib} OR ${def} IS_NEWER_THAN ${implib})

@@ -11,7 +11,8 @@
 # daqmxsim.lib and calls them.
 #   cmake -DCPACK= -DBUILD_DIR= -DWORK_DIR= -DNAME= -DDRIVER=simulated|nidaqmx -DVERSION=
 #         "-DEXPORTS=name;..." -DC_COMPILER= "-DEMULATOR=runner;args" -DCHANNELS=
-#         -DOUTPUTS_HOST= -DDRIVER_STYLE_HOST= -P zip_check.cmake
+#         -DOUTPUTS_HOST= -DDRIVER_STYLE_HOST= [-DCLANG= -DLLD_LINK= -DMSVC_TARGET=
+#         -DMSVC_STYLE_HOST=] -P zip_check.cmake
 set(driver_missing -1000006)
 
 function(run what)
@@ -70,7 +71,7 @@ if(NOT def_lines STREQUAL EXPORTS)
 endif()
 
 # Hosts built from the zip alone, placed beside the DLLs as a lab's would be.
-run("linking a C host against aoquad.lib" ${C_COMPILER} -I${root}/include ${OUTPUTS_HOST}
+run("linking a C host against aoquad.lib" ${C_COMPILER} -static -I${root}/include ${OUTPUTS_HOST}
     ${root}/lib/aoquad.lib -o ${root}/bin/outputs_host.exe)
 set(ENV{DAQMXSIM_TIME_SCALE} 0)
 run("the C host" ${EMULATOR} ${root}/bin/outputs_host.exe)
@@ -96,8 +97,23 @@ else()
   endif()
 endif()
 
+# Compiled and linked as MSVC does, where this machine has clang and lld-link.
+if(CLANG AND LLD_LINK)
+  set(libraries ${root}/lib/aoquad.lib)
+  set(defines)
+  if(DRIVER STREQUAL "simulated")
+    list(APPEND libraries ${root}/lib/daqmxsim.lib)
+    set(defines -DSIMULATED)
+  endif()
+  run("compiling a host for MSVC" ${CLANG} --target=${MSVC_TARGET} ${defines} -c ${MSVC_STYLE_HOST}
+      -o ${WORK_DIR}/msvc_style_host.obj)
+  run("linking it with lld-link" ${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib
+      ${WORK_DIR}/msvc_style_host.obj ${libraries} /out:${root}/bin/msvc_style_host.exe)
+  run("the host linked as MSVC does" ${EMULATOR} ${root}/bin/msvc_style_host.exe)
+endif()
+
 if(DRIVER STREQUAL "simulated")
-  run("linking a driver-style host against daqmxsim.lib" ${C_COMPILER} -I${root}/include
+  run("linking a driver-style host against daqmxsim.lib" ${C_COMPILER} -static -I${root}/include
       ${DRIVER_STYLE_HOST} ${root}/lib/daqmxsim.lib -o ${root}/bin/driver_style_host.exe)
   run("the driver-style host" ${EMULATOR} ${root}/bin/driver_style_host.exe ${CHANNELS})
   expect("the driver-style host" "^reset: 0\ncreate: 0\nchannel: 0\nlive: 1\nclear: 0\nlive: 0\n$")
