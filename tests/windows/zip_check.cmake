@@ -14,6 +14,8 @@
 #         -DOUTPUTS_HOST= -DDRIVER_STYLE_HOST= [-DCLANG= -DLLD_LINK= -DMSVC_TARGET=
 #         -DMSVC_STYLE_HOST=] -P zip_check.cmake
 set(driver_missing -1000006)
+# The runner and its arguments as a list (they come with escaped separators).
+string(REPLACE "\\;" ";" EMULATOR "${EMULATOR}")
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
