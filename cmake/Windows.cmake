@@ -1,5 +1,6 @@
 # Windows specifics of the two DLLs: plain file names, exactly the library's
-# exports, the version resource and the load notification. Included before
+# exports, the version resource, the load notification and the import
+# libraries that MSVC hosts link against. Included before
 # the subdirectories; the per-target steps run once the whole tree is read.
 if(CMAKE_VERSION VERSION_LESS 3.19)
   message(FATAL_ERROR "Windows builds need CMake 3.19 or newer (cmake_language DEFER)")

@@ -13,23 +13,11 @@
 set(expected "[+0.250, -0.500, +1.000] (3 samples)\n")
 set(driver_missing -1000006)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/script_helpers.cmake)
 
 function(expect_listing what)
   if(NOT out STREQUAL expected)
     message(FATAL_ERROR "${what} printed '${out}', not '${expected}'")
-  endif()
-endfunction()
-
-function(expect what pattern)
-  if(NOT out MATCHES "${pattern}")
-    message(FATAL_ERROR "${what} does not match '${pattern}':\n${out}")
   endif()
 endfunction()
 

@@ -17,20 +17,7 @@ set(driver_missing -1000006)
 # The runner and its arguments as a list (they come with escaped separators).
 string(REPLACE "\\;" ";" EMULATOR "${EMULATOR}")
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${status}):\n${out}\n${err}")
-  endif()
-  string(REPLACE "\r\n" "\n" out "${out}")
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-function(expect what pattern)
-  if(NOT out MATCHES "${pattern}")
-    message(FATAL_ERROR "${what} does not match '${pattern}':\n${out}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../package/script_helpers.cmake)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 run("cpack" ${CPACK} -G ZIP -B ${WORK_DIR} --config ${BUILD_DIR}/CPackConfig.cmake)
