@@ -2,10 +2,20 @@
 
 #include "outputs.h"
 
+#include "common/module_pin.h"
 #include "common/mutex.h"
 #include "common/pod_array.h"
 
 #include <atomic>
+#include <initializer_list>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+#endif
 
 namespace aoquad::host {
 namespace {
@@ -13,6 +23,8 @@ namespace {
 // Handle values: the number in the upper bits, so that a handle is never a
 // small integer that a careless host could forge by accident, nor 0.
 constexpr std::uintptr_t kHandleTag = 0xA;
+// The numbers that fit above the tag: 28 bits in a 32-bit process.
+constexpr std::uint64_t kNumberMask = static_cast<std::uint64_t>(UINTPTR_MAX >> 4);
 
 // Constant-initialised and trivially destructible: nothing runs at load or
 // unload, and a host's thread may still call in while the process exits.
@@ -21,6 +33,105 @@ constexpr std::uintptr_t kHandleTag = 0xA;
 // when it unloads the library.
 Mutex registryLock;
 PodArray<Outputs *> *live = nullptr;  // our references, oldest first
+#if !defined(_WIN32)
+// In a forked child, the parent's outputs: never used, never freed (their
+// locks and threads stayed in the parent), only kept reachable.
+PodArray<Outputs *> *forsaken = nullptr;
+#endif
+
+std::uint64_t mixBits(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15u;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+// Differs from load to load with high probability: the clocks at the first
+// open, the process and where this load of the library was mapped. A
+// library unloaded and loaded again, or two copies of it in one process,
+// then give handles (and task names) that do not meet.
+std::uint64_t loadSeed()
+{
+    static const char here = 0;
+    std::uint64_t seed = mixBits(reinterpret_cast<std::uintptr_t>(&here));
+#if defined(_WIN32)
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    FILETIME wall;
+    GetSystemTimeAsFileTime(&wall);
+    seed = mixBits(seed ^ static_cast<std::uint64_t>(count.QuadPart));
+    seed = mixBits(seed ^ ((static_cast<std::uint64_t>(wall.dwHighDateTime) << 32) | wall.dwLowDateTime));
+    seed = mixBits(seed ^ GetCurrentProcessId());
+#else
+    for (const clockid_t clock : {CLOCK_REALTIME, CLOCK_MONOTONIC}) {
+        timespec now{};
+        clock_gettime(clock, &now);
+        seed = mixBits(seed ^ (static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+                               static_cast<std::uint64_t>(now.tv_nsec)));
+    }
+    seed = mixBits(seed ^ static_cast<std::uint64_t>(getpid()));
+#endif
+    return seed;
+}
+
+// Where this load's numbers start; fixed at the first call. Never 0, which
+// marks it unset.
+std::uint64_t numberBase()
+{
+    static std::atomic<std::uint64_t> base{0};
+    std::uint64_t current = base.load(std::memory_order_acquire);
+    if (current != 0)
+        return current;
+    std::uint64_t seed = loadSeed() & kNumberMask;
+    if (seed == 0)
+        seed = 1;
+    // The first caller's seed wins.
+    return base.compare_exchange_strong(current, seed, std::memory_order_acq_rel) ? seed
+                                                                                    : current;
+}
+
+// The place of a number in the order of the opens.
+std::uint64_t ordinal(std::uint64_t number) { return (number - numberBase()) & kNumberMask; }
+
+#if !defined(_WIN32)
+// The fork handlers keep the registry whole across a fork: the forking
+// thread holds the lock while the process is copied. They touch no lock of
+// the outputs themselves.
+void lockBeforeFork() { registryLock.lock(); }
+void unlockInParent() { registryLock.unlock(); }
+// The child has none of the parent's threads: its outputs are not the
+// child's, and their handles are refused from now on.
+void forsakeInChild()
+{
+    if (live != nullptr) {
+        if (forsaken == nullptr) {
+            forsaken = live;
+        } else {
+            for (Outputs *entry : *live)
+                forsaken->push(entry);  // on no memory, lost: it was never to be freed
+            DestroyAndFree()(live);
+        }
+        live = nullptr;
+    }
+    registryLock.unlock();
+}
+
+void registerForkHandlers() { pthread_atfork(lockBeforeFork, unlockInParent, forsakeInChild); }
+#endif
+
+// What the first open does once for the process, outside the registry's
+// lock (the C library holds a lock of its own while it runs fork handlers,
+// which take ours): pin the library, since a playback's worker runs in it
+// and a host may unload it at any time, and register the fork handlers.
+void prepareProcess()
+{
+    pinThisModule();
+#if !defined(_WIN32)
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, registerForkHandlers);
+#endif
+}
 
 std::uintptr_t toValue(std::uint64_t number)
 {
@@ -76,11 +187,13 @@ void OutputsRef::reset() noexcept
 std::uint64_t nextHandleNumber() noexcept
 {
     static std::atomic<std::uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::uint64_t count = counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    return (numberBase() + count) & kNumberMask;
 }
 
 aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept
 {
+    prepareProcess();
     ScopedLock lock(registryLock);
     if (live == nullptr) {
         live = makeHeap<PodArray<Outputs *>>().release();
@@ -118,13 +231,13 @@ OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept
 
 OutputsRef newestOutputs() noexcept
 {
-    // The highest number: two opens may register out of their order.
+    // The latest number: two opens may register out of their order.
     ScopedLock lock(registryLock);
     if (live == nullptr)
         return OutputsRef();
     Outputs *newest = *live->begin();
     for (Outputs *entry : *live)
-        if (entry->number() > newest->number())
+        if (ordinal(entry->number()) > ordinal(newest->number()))
             newest = entry;
     return referTo(newest);
 }

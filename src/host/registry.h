@@ -1,6 +1,8 @@
-// The live handles. A handle is a number that never repeats in the
-// process, not an address: a closed, forged or stale handle is looked up,
-// never followed.
+// The live handles. A handle is a number, not an address: a closed, forged
+// or stale handle is looked up, never followed. Numbers never repeat within
+// a load of the library and start from a base drawn for each load, so that
+// a handle of another load (or copy) of the library is refused too. In a
+// forked child the parent's handles are refused.
 #ifndef AOQUAD_HOST_REGISTRY_H
 #define AOQUAD_HOST_REGISTRY_H
 
@@ -36,7 +38,7 @@ private:
     Outputs *outputs_ = nullptr;
 };
 
-// A number for the next handle; never 0 and never repeated.
+// A number for the next handle; never repeated in this load.
 std::uint64_t nextHandleNumber() noexcept;
 
 // The handle under which `outputs` is known from now on, made of its
