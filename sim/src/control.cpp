@@ -128,4 +128,14 @@ DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(v
     return bytes;
 }
 
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_held(void)
+{
+    unsigned long long bytes = 0;
+    control_call([&bytes](Sim &s) {
+        bytes = s.buffers.bytes_held();
+        return 0;
+    });
+    return bytes;
+}
+
 }  // extern "C"
