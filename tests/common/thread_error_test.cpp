@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 using aoquad::kThreadErrorTextSize;
@@ -122,5 +126,40 @@ TEST(ThreadError, IsKeptForEachThreadApart)
     EXPECT_EQ(error.status, 0);
     EXPECT_STREQ(error.text, "");
 }
+
+#if defined(_WIN32)
+// The blocks of the process heap that could be a thread's record.
+std::size_t recordsOnTheHeap()
+{
+    const HANDLE heap = GetProcessHeap();
+    std::size_t count = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= sizeof(ThreadError) &&
+            entry.cbData < sizeof(ThreadError) + 16)
+            ++count;
+    HeapUnlock(heap);
+    return count;
+}
+
+void storeOne(void *) { aoquad::setThreadError(-1, "a thread that ends"); }
+
+// A record lives as long as its thread: 300 threads that stored one and
+// ended leave none behind.
+TEST(ThreadError, TheRecordOfAThreadThatEndedIsFreed)
+{
+    aoquad::setThreadError(-1, "made the slot");
+    const std::size_t before = recordsOnTheHeap();
+    for (int i = 0; i < 300; ++i) {
+        aoquad::Thread thread;
+        ASSERT_TRUE(thread.start(&storeOne, nullptr));
+        thread.join();
+    }
+    EXPECT_LE(recordsOnTheHeap(), before + 2);
+    aoquad::clearThreadError();
+    EXPECT_LE(recordsOnTheHeap(), before + 1);
+}
+#endif
 
 }  // namespace
