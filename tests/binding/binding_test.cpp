@@ -206,6 +206,33 @@ fs::path extended(const fs::path &path)
 #endif
 }
 
+// Removes the folder `dir` and all in it (left by an earlier run whose
+// process had the same id, as wine's processes do), however long its path.
+void removeTree(const fs::path &dir)
+{
+#if defined(_WIN32)
+    // The C++ library's remove_all fails past MAX_PATH here.
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((dir.wstring() + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            const fs::path path = dir.wstring() + L"\\" + name;
+            if (name == L"." || name == L"..")
+                continue;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                removeTree(path);
+            else
+                DeleteFileW(path.wstring().c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(dir.wstring().c_str());
+#else
+    fs::remove_all(dir);
+#endif
+}
+
 // The library and the simulated chassis in a folder whose path is at least
 // `characters` characters long, made of folders named with `piece` (one
 // character) repeated `perFolder` times.
@@ -213,7 +240,7 @@ fs::path longFolder(const char *name, const char *piece, std::size_t perFolder,
                     std::size_t characters)
 {
     fs::path dir = scratch(name);
-    fs::remove_all(extended(dir));
+    removeTree(extended(dir));
     std::string folder;
     for (std::size_t i = 0; i < perFolder; ++i)
         folder += piece;
@@ -223,8 +250,8 @@ fs::path longFolder(const char *name, const char *piece, std::size_t perFolder,
         length += perFolder + 1;
     }
     fs::create_directories(extended(dir));
-    fs::copy_file(AOQUAD_LIBRARY, extended(dir / fs::path(AOQUAD_LIBRARY).filename()));
-    fs::copy_file(SIMULATED_DRIVER, extended(dir / fs::path(SIMULATED_DRIVER).filename()));
+    for (const char *file : {AOQUAD_LIBRARY, SIMULATED_DRIVER})
+        fs::copy_file(file, extended(dir / fs::path(file).filename()));
     return extended(dir);
 }
 
