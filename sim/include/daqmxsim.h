@@ -82,6 +82,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void);
  * started (never reset): a benchmark's view of buffer reuse. */
 DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void);
 
+/* Bytes of sample memory the simulator holds now: the buffers of the tasks
+ * not yet cleared. */
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_held(void);
+
 #ifdef __cplusplus
 }
 #endif
