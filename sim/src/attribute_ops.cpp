@@ -234,44 +234,47 @@ void clear_value(const Attribute &a, void *value, uInt32 size)
     store(a, Reading{}, value);
 }
 
-// The object a target names: the task (for every object but the system
-// and the devices), or the status that says why there is none.
+// What an attribute call is about: the task (for every object but the
+// system and the devices) and the attribute, when it is modelled and
+// belongs to the target's object; or the status that says why not.
 struct Found {
     int32 status = 0;
     std::shared_ptr<Task> task;
     std::string task_name;
+    const Attribute *attribute = nullptr;
 };
 
 Found find_object(Sim &s, const AttributeTarget &target)
 {
     Found found;
-    if (target.object == AttributeObject::System)
-        return found;
     if (target.object == AttributeObject::Device) {
         if (!target.name)
             found.status = fail(kNullPointer);
         else if (!product_of(target.name))
             found.status = fail(-200220, {}, std::string("Device Specified: ") + target.name);
-        return found;
+    } else if (target.object != AttributeObject::System) {
+        found.task = s.tasks.find(target.task);
+        if (!found.task)
+            found.status = invalid_task();
+        else
+            found.task_name = found.task->name;
     }
-    found.task = s.tasks.find(target.task);
-    if (!found.task)
-        found.status = invalid_task();
-    else
-        found.task_name = found.task->name;
     return found;
 }
 
-// The attribute, when it is modelled and belongs to the target's object.
-const Attribute *attribute_for(const AttributeTarget &target, int32 id, const std::string &task_name,
-                               int32 &status)
+Found find_target(Sim &s, const AttributeTarget &target, int32 id)
 {
+    Found found = find_object(s, target);
+    if (found.status != 0)
+        return found;
     const Attribute *a = find_attribute(id);
     if (!a)
-        status = fail(kUnknownAttribute, task_name, "Property ID: " + id_text(id));
+        found.status = fail(kUnknownAttribute, found.task_name, "Property ID: " + id_text(id));
     else if (a->object != target.object)
-        status = not_applicable(*a, task_name);
-    return status == 0 ? a : nullptr;
+        found.status = not_applicable(*a, found.task_name);
+    else
+        found.attribute = a;
+    return found;
 }
 
 int32 refuse_value(const Attribute &a, const Task &task, const std::string &requested, const std::string &limits,
@@ -325,16 +328,14 @@ int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *va
 {
     if (const Attribute *known = find_attribute(id))
         clear_value(*known, value, size);
-    const Found found = find_object(s, target);
+    const Found found = find_target(s, target, id);
     if (found.status != 0)
         return found.status;
-    int32 status = 0;
-    const Attribute *a = attribute_for(target, id, found.task_name, status);
-    if (!a)
-        return status;
+    const Attribute *a = found.attribute;
     if (a->type != AttributeType::String && !value)
         return fail(kNullPointer, found.task_name);
     Reading r;
+    int32 status = 0;
     switch (a->object) {
     case AttributeObject::System: status = read_system(*a, r); break;
     case AttributeObject::Device: status = read_device(*a, target.name, r); break;
@@ -354,13 +355,10 @@ int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *va
 
 int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value)
 {
-    const Found found = find_object(s, target);
+    const Found found = find_target(s, target, id);
     if (found.status != 0)
         return found.status;
-    int32 status = 0;
-    const Attribute *a = attribute_for(target, id, found.task_name, status);
-    if (!a)
-        return status;
+    const Attribute *a = found.attribute;
     if (!a->settable)
         return not_applicable(*a, found.task_name);
     Task &task = *found.task;

@@ -307,7 +307,7 @@ TEST_F(AttributesTest, TheNewFunctionsAreTracedAndCountedForFaultRules)
     ASSERT_EQ(DAQmxGetTaskAttribute(task, DAQmx_Task_Name, name, uInt32{sizeof name}), 0);
     ASSERT_EQ(DAQmxGetTaskAttribute(task, DAQmx_Task_Name, name, uInt32{0}), 6);
     ASSERT_EQ(DAQmxSetRuntimeEnvironment("Python", "3.11", "", ""), 0);
-    ASSERT_EQ(daqmxsim_set_fail("DAQmxGetSystemInfoAttribute#2=-200018,DAQmxWriteAnalogScalarF64=200010"), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxGetSystemInfoAttribute#2=-200018"), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), -200018);
     const std::vector<std::string> expected = {
