@@ -307,6 +307,9 @@ TEST_F(AttributesTest, TheNewFunctionsAreTracedAndCountedForFaultRules)
     ASSERT_EQ(DAQmxGetTaskAttribute(task, DAQmx_Task_Name, name, uInt32{sizeof name}), 0);
     ASSERT_EQ(DAQmxGetTaskAttribute(task, DAQmx_Task_Name, name, uInt32{0}), 6);
     ASSERT_EQ(DAQmxSetRuntimeEnvironment("Python", "3.11", "", ""), 0);
+    const DAQmxEveryNSamplesEventCallbackPtr ignore = [](TaskHandle, int32, uInt32, void *) -> int32 { return 0; };
+    ASSERT_EQ(DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, 100, 0, ignore, nullptr), 0);
+    ASSERT_EQ(DAQmxWriteAnalogScalarF64(task, 0, 10.0, 0.5, nullptr), -200524);
     ASSERT_EQ(daqmxsim_set_fail("DAQmxGetSystemInfoAttribute#2=-200018"), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), -200018);
@@ -316,6 +319,8 @@ TEST_F(AttributesTest, TheNewFunctionsAreTracedAndCountedForFaultRules)
         "DAQmxGetTaskAttribute(#1, 0x1276, \"task1\", 16) = 0",
         "DAQmxGetTaskAttribute(#1, 0x1276, \"\", 0) = 6",
         "DAQmxSetRuntimeEnvironment(\"Python\", \"3.11\", \"\", \"\") = 0",
+        "DAQmxRegisterEveryNSamplesEvent(#1, 2, 100, 0, fn, NULL) = 0",
+        "DAQmxWriteAnalogScalarF64(#1, 0, 10, 0.5, NULL) = -200524",
         "DAQmxGetSystemInfoAttribute(0x1272, 23) = 0",
         "DAQmxGetSystemInfoAttribute(0x1272, 23) = -200018",  // refused before it was read
     };
