@@ -66,7 +66,10 @@ void call_every_n(Sim &s, Held &held, Task &task, Generation &g, GenerationThrea
     }
     held.lock();
     self.state = GenerationThread::State::Running;
-    task.every_n_thread = std::thread::id();
+    // A callback that stopped and restarted the task may overlap the next
+    // generation's: the entry is that one's then.
+    if (task.every_n_thread == std::this_thread::get_id())
+        task.every_n_thread = std::thread::id();
     s.changed.notify_all();
 }
 

@@ -266,4 +266,35 @@ TEST_F(EveryNTest, AnEndFromInsideTheCallbackDoesNotWaitForItself)
     }
 }
 
+// The callback waits in a write for room that only the generation makes;
+// a stop must end that write rather than wait for it for ever.
+TEST_F(EveryNTest, AStopEndsAWriteTheCallbackWaitsIn)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    Events events;
+    bool entered = false;
+    int32 status = 1;
+    const std::vector<double> block = ramp(2000);
+    events.first_event = [&](TaskHandle task) {
+        {
+            std::lock_guard<std::mutex> hold(events.mutex);
+            entered = true;
+            events.changed.notify_all();
+        }
+        status = DAQmxWriteAnalogF64(task, 2000, 0, -1, DAQmx_Val_GroupByScanNumber, block.data(), nullptr, nullptr);
+    };
+    TaskHandle task = makeStreamTask(100000, 1000, 1000);
+    ASSERT_EQ(registerEveryN(task, 100, events), 0);
+    ASSERT_EQ(write(task, ramp(1000)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    {
+        std::unique_lock<std::mutex> hold(events.mutex);
+        ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return entered; }));
+    }
+    std::this_thread::sleep_for(milliseconds(30));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    EXPECT_LT(status, 0);  // set before the stop returned
+    EXPECT_EQ(events.count(), 1u);
+}
+
 }  // namespace
