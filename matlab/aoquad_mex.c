@@ -409,12 +409,10 @@ static void commandStart(const Call *call, int loop)
         refuse("%s must have at least 2 scans (rows)", "the signal");
     columns(call->prhs[2], 0, column);
     serial = beginPlayback(slot);
-#ifdef AOQUAD_ERROR_NO_STREAM
     if (loop)
         status = aoquad_outputs_loop(slot->outputs, column[0], column[1], column[2], column[3],
                                      (int64)n, rate, (int64)extra);
     else
-#endif
         status = aoquad_outputs_start(slot->outputs, column[0], column[1], column[2], column[3],
                                       (int64)n, rate, (int32)extra);
     begun(slot, status);
@@ -477,7 +475,6 @@ static void commandAbort(const Call *call)
         stopPlayback(slot);
 }
 
-#ifdef AOQUAD_ERROR_NO_STREAM
 /* (id, rate, bufferScans) -> serial */
 static void commandStreamBegin(const Call *call)
 {
@@ -527,8 +524,6 @@ static void commandStreamEnd(const Call *call)
     slot = openSlot(call->prhs[1]);
     check(aoquad_outputs_stream_end(slot->outputs));
 }
-
-#endif
 
 static void commandText(const Call *call, int info)
 {
@@ -589,14 +584,12 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         commandSerial(&call);
     else if (strcmp(command, "abort") == 0)
         commandAbort(&call);
-#ifdef AOQUAD_ERROR_NO_STREAM
     else if (strcmp(command, "stream_begin") == 0)
         commandStreamBegin(&call);
     else if (strcmp(command, "stream_write") == 0)
         commandStreamWrite(&call);
     else if (strcmp(command, "stream_end") == 0)
         commandStreamEnd(&call);
-#endif
     else if (strcmp(command, "driver_info") == 0)
         commandText(&call, 1);
     else if (strcmp(command, "last_error") == 0)
