@@ -10,9 +10,11 @@ classdef Playback < handle
   %   p.Generated               scans per output generated so far
   %   p.Done                    true once it has ended, however it ended
   %   p.Status                  'running', 'completed', 'aborted' or 'failed'
+  %                             ('unknown' once the gateway has forgotten it:
+  %                             after it was unloaded)
   %   p.Code                    its final status: 0, a driver warning (> 0),
   %                             -1000007 once aborted, or the error's code;
-  %                             NaN while it runs
+  %                             NaN while it runs or when unknown
   %
   %   Ctrl+C during p.wait aborts the playback. An abort is not an error; a
   %   failed playback raises its error from p.wait (every time).
@@ -99,6 +101,8 @@ classdef Playback < handle
       [ended, c] = obj.poll(0, false);
       if ~ended
         s = 'running';
+      elseif isnan(c)
+        s = 'unknown';
       elseif c == -1000007
         s = 'aborted';
       elseif c < 0
