@@ -191,12 +191,13 @@ static Slot *slotOf(const mxArray *a)
     return NULL;
 }
 
-/* The slot, or the library's own refusal of a handle that is not open. */
+/* The slot of open outputs; raises aoquad:InvalidHandle for others. */
 static Slot *openSlot(const mxArray *a)
 {
     Slot *slot = slotOf(a);
     if (slot == NULL)
-        check(aoquad_outputs_progress(NULL, NULL));
+        failWith(AOQUAD_ERROR_INVALID_HANDLE,
+                 "aoquad.Outputs: the outputs are closed (or the gateway was unloaded since)");
     return slot;
 }
 
@@ -300,29 +301,18 @@ static double firstId(void)
     return fmod((double)time(NULL), 1e6) * 1e6 + fmod((double)clock(), 1e6) + 1;
 }
 
-/* A new playback begins on the slot: the previous one's end is recorded. */
-static double beginPlayback(Slot *slot)
+/* A start, loop or stream_begin returned `status`: a new playback runs,
+ * and the slot's number for it is returned; a refusal raises its error and
+ * leaves the slot as it was (a playback still running goes on). */
+static double begun(Slot *slot, int32 status)
 {
-    pollEnd(slot, 0.0);
+    check(status);
     keepLast(slot);
     slot->serial += 1;
     slot->running = 1;
-    slot->warned = 0;
+    slot->warned = status;
+    checkAndWarn(status);
     return slot->serial;
-}
-
-/* A start, loop or stream_begin returned `status`. */
-static void begun(Slot *slot, int32 status)
-{
-    if (status < 0) {
-        slot->running = 0;
-        slot->serial -= 1;
-        check(status);
-    }
-    if (status > 0) {
-        slot->warned = status;
-        checkAndWarn(status);
-    }
 }
 
 /* ---- commands ---- */
@@ -397,7 +387,7 @@ static void commandStart(const Call *call, int loop)
     const double *column[4];
     Slot *slot;
     size_t n;
-    double rate, extra, serial;
+    double rate, extra;
     int32 status;
     needArguments(call, 4, loop ? "loop" : "start");
     slot = openSlot(call->prhs[1]);
@@ -408,15 +398,14 @@ static void commandStart(const Call *call, int loop)
     if (n < 2)
         refuse("%s must have at least 2 scans (rows)", "the signal");
     columns(call->prhs[2], 0, column);
-    serial = beginPlayback(slot);
+    pollEnd(slot, 0.0);  /* the previous playback's end, before it is replaced */
     if (loop)
         status = aoquad_outputs_loop(slot->outputs, column[0], column[1], column[2], column[3],
                                      (int64)n, rate, (int64)extra);
     else
         status = aoquad_outputs_start(slot->outputs, column[0], column[1], column[2], column[3],
                                       (int64)n, rate, (int32)extra);
-    begun(slot, status);
-    call->plhs[0] = mxCreateDoubleScalar(serial);
+    call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
 }
 
 /* (id, serial, timeout) -> [ended, status, generated, idle, text]:
@@ -479,14 +468,14 @@ static void commandAbort(const Call *call)
 static void commandStreamBegin(const Call *call)
 {
     Slot *slot;
-    double rate, buffer, serial;
+    double rate, buffer;
     needArguments(call, 3, "stream_begin");
     slot = openSlot(call->prhs[1]);
     rate = realScalar(call->prhs[2], "the rate");
     buffer = wholeNumber(call->prhs[3], "Buffer", 0, 2147483647.0);
-    serial = beginPlayback(slot);
-    begun(slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer));
-    call->plhs[0] = mxCreateDoubleScalar(serial);
+    pollEnd(slot, 0.0);
+    call->plhs[0] = mxCreateDoubleScalar(
+        begun(slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer)));
 }
 
 /* (id, block, first, timeout) -> scans taken from block(first+1:end, :).

@@ -121,6 +121,8 @@ function test_every_error_identifier()
   daqmxsim_mex('scale', 1);
   p = o.loop(x, 1000);
   expect_error(@() o.set([0 0 0 0]), 'aoquad:DaqError', -1000003);  % busy
+  expect_error(@() o.start(x, 1000), 'aoquad:DaqError', -1000003);
+  expect(strcmp(p.Status, 'running'), 'a refused start disturbed the loop: %s', p.Status);
   p.abort();
 
   s = o.stream(1000, 'Buffer', 1000);
