@@ -408,6 +408,9 @@ static void commandStart(const Call *call, int loop)
     call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
 }
 
+static void commandPlay(const Call *call) { commandStart(call, 0); }
+static void commandLoop(const Call *call) { commandStart(call, 1); }
+
 /* (id, serial, timeout) -> [ended, status, generated, idle, text]:
  * status NaN while it runs (or when its end is no longer known), text the
  * library's for a status other than 0; idle: nothing runs on the outputs.
@@ -514,22 +517,25 @@ static void commandStreamEnd(const Call *call)
     check(aoquad_outputs_stream_end(slot->outputs));
 }
 
-static void commandText(const Call *call, int info)
+/* () -> the library's text on the driver in use */
+static void commandDriverInfo(const Call *call)
 {
     char text[kTextSize];
-    int32 status;
-    if (info) {
-        status = aoquad_driver_info(text, sizeof text);
-        check(status);
-    } else {
-        copyText(text, lastText);
-        status = lastCode;
-    }
+    check(aoquad_driver_info(text, sizeof text));
     call->plhs[0] = mxCreateString(text);
-    if (!info) {
-        call->plhs[1] = call->plhs[0];
-        call->plhs[0] = mxCreateDoubleScalar((double)status);
-    }
+}
+
+/* () -> [code, text] of the last error the gateway raised */
+static void commandLastError(const Call *call)
+{
+    call->plhs[0] = mxCreateDoubleScalar((double)lastCode);
+    if (call->nlhs > 1)
+        call->plhs[1] = mxCreateString(lastText);
+}
+
+static void commandOpenCount(const Call *call)
+{
+    call->plhs[0] = mxCreateDoubleScalar((double)openCount);
 }
 
 /* (code, text): raises the toolbox's own refusal as the library would. */
@@ -542,11 +548,33 @@ static void commandRaise(const Call *call)
     fail((int32)realScalar(call->prhs[1], "the code"), text);
 }
 
+static const struct {
+    const char *name;
+    void (*run)(const Call *call);
+} kCommands[] = {
+    {"open", commandOpen},
+    {"close", commandClose},
+    {"set", commandSet},
+    {"start", commandPlay},
+    {"loop", commandLoop},
+    {"wait", commandWait},
+    {"serial", commandSerial},
+    {"abort", commandAbort},
+    {"stream_begin", commandStreamBegin},
+    {"stream_write", commandStreamWrite},
+    {"stream_end", commandStreamEnd},
+    {"driver_info", commandDriverInfo},
+    {"last_error", commandLastError},
+    {"raise", commandRaise},
+    {"open_count", commandOpenCount},
+};
+
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
 {
     static int registered;
     char command[32];
     Call call;
+    size_t i;
     call.nlhs = nlhs;
     call.plhs = plhs;
     call.nrhs = nrhs;
@@ -557,36 +585,11 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
     }
     if (nrhs < 1 || !mxIsChar(prhs[0]) || mxGetString(prhs[0], command, sizeof command) != 0)
         refuse("%s: the first argument must be a command", "aoquad_mex");
-    if (strcmp(command, "open") == 0)
-        commandOpen(&call);
-    else if (strcmp(command, "close") == 0)
-        commandClose(&call);
-    else if (strcmp(command, "set") == 0)
-        commandSet(&call);
-    else if (strcmp(command, "start") == 0)
-        commandStart(&call, 0);
-    else if (strcmp(command, "loop") == 0)
-        commandStart(&call, 1);
-    else if (strcmp(command, "wait") == 0)
-        commandWait(&call);
-    else if (strcmp(command, "serial") == 0)
-        commandSerial(&call);
-    else if (strcmp(command, "abort") == 0)
-        commandAbort(&call);
-    else if (strcmp(command, "stream_begin") == 0)
-        commandStreamBegin(&call);
-    else if (strcmp(command, "stream_write") == 0)
-        commandStreamWrite(&call);
-    else if (strcmp(command, "stream_end") == 0)
-        commandStreamEnd(&call);
-    else if (strcmp(command, "driver_info") == 0)
-        commandText(&call, 1);
-    else if (strcmp(command, "last_error") == 0)
-        commandText(&call, 0);
-    else if (strcmp(command, "raise") == 0)
-        commandRaise(&call);
-    else if (strcmp(command, "open_count") == 0)
-        plhs[0] = mxCreateDoubleScalar((double)openCount);
-    else
-        refuse("aoquad_mex: unknown command %s", command);
+    for (i = 0; i < sizeof kCommands / sizeof kCommands[0]; ++i) {
+        if (strcmp(command, kCommands[i].name) == 0) {
+            kCommands[i].run(&call);
+            return;
+        }
+    }
+    refuse("aoquad_mex: unknown command %s", command);
 }

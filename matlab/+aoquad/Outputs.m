@@ -235,6 +235,17 @@ classdef Outputs < handle
       end
     end
 
+    function t = seconds(timeout, where)
+      % A timeout in seconds; [] or Inf: without limit.
+      if isempty(timeout)
+        t = Inf;
+      elseif isnumeric(timeout) && isscalar(timeout) && isreal(timeout) && ~isnan(timeout)
+        t = double(timeout);
+      else
+        aoquad.Outputs.refuse([where ': the timeout must be a number of seconds']);
+      end
+    end
+
     function refuse(text)
       % Raises aoquad:InvalidArgument as the library does.
       aoquad_mex('raise', -1000001, text);

@@ -56,12 +56,10 @@ classdef Playback < handle
       %   timeout seconds passed first (it goes on). Without timeout, or
       %   with Inf, it waits as long as it plays. Ctrl+C aborts the
       %   playback. Raises the playback's error when it failed.
-      if nargin < 2 || isempty(timeout)
-        timeout = Inf;
+      if nargin < 2
+        timeout = [];
       end
-      if ~isnumeric(timeout) || ~isscalar(timeout) || isnan(timeout)
-        aoquad.Outputs.refuse('aoquad.Playback.wait: the timeout must be a number of seconds');
-      end
+      timeout = aoquad.Outputs.seconds(timeout, 'aoquad.Playback.wait');
       obj.Waiting = true;
       guard = onCleanup(@() obj.interrupted());
       started = tic;

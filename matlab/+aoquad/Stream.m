@@ -42,12 +42,10 @@ classdef Stream < aoquad.Playback
       %   raises aoquad:TimedOut with the scans that went in s.Written.
       %   A value outside the range raises aoquad:InvalidArgument and
       %   writes nothing of the block; the stream goes on.
-      if nargin < 3 || isempty(timeout)
-        timeout = Inf;
+      if nargin < 3
+        timeout = [];
       end
-      if ~isnumeric(timeout) || ~isscalar(timeout) || isnan(timeout)
-        aoquad.Outputs.refuse('aoquad.Stream.write: the timeout must be a number of seconds');
-      end
+      timeout = aoquad.Outputs.seconds(timeout, 'aoquad.Stream.write');
       x = aoquad.Outputs.scans(block, 'the block');
       n = size(x, 1);
       first = 0;
