@@ -122,7 +122,11 @@ classdef Playback < handle
         end
         obj.Final = struct('code', code, 'generated', generated, 'text', text);
         if idle
-          obj.Outputs.idle();
+          try
+            obj.Outputs.idle();
+          catch
+            % Outputs deleted by delete(o): MATLAB refuses their methods.
+          end
         end
       end
       ended = true;
