@@ -150,7 +150,7 @@ static double realScalar(const mxArray *a, const char *what)
     return mxGetScalar(a);
 }
 
-/* A whole number in [low, high]; Inf stands for `infinite` when allowed. */
+/* A whole number in [low, high]. */
 static double wholeNumber(const mxArray *a, const char *what, double low, double high)
 {
     const double value = realScalar(a, what);
@@ -334,10 +334,11 @@ static void commandOpen(const Call *call)
 {
     char device[kDeviceSize] = "";
     aoquad_outputs *outputs = NULL;
-    const mxArray *name = call->prhs[1];
+    const mxArray *name;
     double low, high;
     int i;
     needArguments(call, 3, "open");
+    name = call->prhs[1];
     if (!mxIsEmpty(name) && (!mxIsChar(name) || mxGetString(name, device, sizeof device) != 0))
         refuse("%s must be text: the chassis's name", "the device");
     low = realScalar(call->prhs[2], "the lower volts");
@@ -371,10 +372,11 @@ static void commandClose(const Call *call)
 
 static void commandSet(const Call *call)
 {
-    const mxArray *levels = call->prhs[2];
+    const mxArray *levels;
     Slot *slot;
     needArguments(call, 2, "set");
     slot = openSlot(call->prhs[1]);
+    levels = call->prhs[2];
     if (!mxIsDouble(levels) || mxIsComplex(levels) || mxIsSparse(levels)
         || mxGetNumberOfElements(levels) != 4)
         refuse("%s must be four real numbers, one per output", "the levels");
