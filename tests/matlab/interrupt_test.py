@@ -1,6 +1,7 @@
-"""Ctrl+C in Octave while aoquad.Outputs.play blocks: SIGINT to octave-cli,
-which reads its commands from a pipe and stays alive. The playback must end
-early, the session go on, and nothing run once Octave has exited.
+"""Ctrl+C in Octave while aoquad.Outputs.play blocks, and while a
+Stream.write waits on a full buffer: SIGINT to octave-cli, which reads its
+commands from a pipe and stays alive. The playback must end early, the
+session go on, and nothing run once Octave has exited.
 
     interrupt_test.py OCTAVE_CLI PATH_COMMAND WORK_DIR
 """
@@ -61,16 +62,25 @@ def main(octave, path_command, work):
     # The outputs are free again: a new playback runs on them.
     send("o.play(zeros(10, 4), 1000); disp('played again'); fflush(stdout);")
     until("played again")
+    # A write that waits on a full buffer: Ctrl+C aborts the stream.
+    send(f"s = o.stream(1000, 'Buffer', 1000); disp('writing'); fflush(stdout); "
+         f"s.write(x); disp('not interrupted')")
+    until("writing")
+    time.sleep(0.5)
+    process.send_signal(signal.SIGINT)
+    send("printf('stream %s\\n', s.Status); fflush(stdout);")
+    until("stream aborted")
     send("exit(0)")
     assert process.wait(timeout=30) == 0, "".join(seen)
     assert not any("not interrupted" in line for line in seen), "".join(seen)
 
     generations = read_timeline(timeline)
-    assert len(generations) == 2, generations
+    assert len(generations) == 3, generations
     interrupted = generations[0]
     # Stopped soon after the SIGINT, half a second in: far from the end.
     assert 0 < interrupted.scans < SCANS // 20, interrupted
     assert generations[1].scans == 10, generations
+    assert 0 < generations[2].scans < SCANS // 20, generations
     with open(trace) as f:
         calls = f.read()
     # Every task was cleared before Octave exited: nothing runs after it.
