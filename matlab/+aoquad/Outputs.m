@@ -20,6 +20,7 @@ classdef Outputs < handle
   %     p = o.loop(waveform, rate)       repeats a waveform until p.abort()
   %     s = o.stream(rate)               an aoquad.Stream of blocks you write
   %     o.close()                        also when o is deleted or cleared
+  %     o.isOpen()                       false once closed
   %
   %   A failure raises an error with the identifier aoquad:InvalidArgument,
   %   aoquad:TimedOut, aoquad:DriverMissing, aoquad:InvalidHandle or
