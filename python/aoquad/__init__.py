@@ -21,6 +21,7 @@ draws what the simulated chassis captured.
 
 from ._library import LibraryNotFoundError, library_path, load_library
 from .errors import (ERROR_ABORTED, ERROR_BUSY, ERROR_DRIVER_MISSING, ERROR_INVALID_ARGUMENT,
+                     ERROR_NO_STREAM,
                      ERROR_INVALID_HANDLE, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT, DaqError,
                      DaqWarning, DriverMissingError, InvalidArgumentError, TimedOutError)
 from .info import driver_info
@@ -32,5 +33,6 @@ __all__ = [
     "Outputs", "Playback", "DaqError", "DaqWarning", "InvalidArgumentError", "TimedOutError",
     "DriverMissingError", "LibraryNotFoundError", "driver_info", "load_library", "library_path",
     "ERROR_INVALID_ARGUMENT", "ERROR_INVALID_HANDLE", "ERROR_BUSY", "ERROR_TIMED_OUT",
-    "ERROR_OUT_OF_MEMORY", "ERROR_DRIVER_MISSING", "ERROR_ABORTED", "__version__",
+    "ERROR_OUT_OF_MEMORY", "ERROR_DRIVER_MISSING", "ERROR_ABORTED", "ERROR_NO_STREAM",
+    "__version__",
 ]
