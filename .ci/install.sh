@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev python3 pkg-config binutils
           libsndfile1-dev python3-numpy python3-pytest python3-matplotlib python3-tqdm
-          python3-setuptools python3-venv sox)
+          python3-setuptools python3-venv sox time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
