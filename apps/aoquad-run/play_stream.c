@@ -4,10 +4,6 @@
 
 #include <stdio.h>
 
-#ifndef AOQUAD_ERROR_NO_STREAM
-#define AOQUAD_ERROR_NO_STREAM (-1000008)
-#endif
-
 /* The driver's status when the generation ran dry before the host wrote
  * the next scans. */
 static const int32 kUnderflow = -200290;
