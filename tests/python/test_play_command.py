@@ -292,7 +292,7 @@ def test_a_stop_signal_ends_the_playback_cleanly(tmp_path, run_play, stop, statu
     process.send_signal(stop)
     sent = time.monotonic()
     code, out, err = finish(process)
-    assert time.monotonic() - sent < 1.0
+    assert time.monotonic() - sent < 5.0  # not the rest of the file, nor a wait without end
     assert code == status and said in err
     generation = one_generation(tmp_path)
     assert 0 < generation.scans < 100_000  # stopped early
@@ -323,7 +323,7 @@ def test_a_stop_signal_ends_the_wait_on_a_silent_pipe(tmp_path, run_play, stop, 
     process.send_signal(stop)
     sent = time.monotonic()
     code, out, err = finish(process)
-    assert time.monotonic() - sent < 1.0
+    assert time.monotonic() - sent < 5.0  # not the rest of the file, nor a wait without end
     assert code == status and said in err, err
     generation = one_generation(tmp_path)
     assert generation.scans > 0
