@@ -122,36 +122,49 @@ def one_generation(tmp_path):
 
 
 @pytest.mark.parametrize("via", ["file", "pipe"])
-@pytest.mark.parametrize("channels, dtype, options, rate", [
-    (4, np.float64, [], 8000),
-    (2, np.int16, ["--rate", "1000"], 1000),
-    (1, np.float32, ["--volts=-1,1", "--block", "100"], 8000),
-    (3, np.int32, ["--device", "cDAQ1"], 8000),
-    (4, np.float32, ["--block", "1"], 8000),
+@pytest.mark.parametrize("frames, channels, dtype, options, rate", [
+    (1234, 4, np.float64, [], 8000),
+    (1234, 2, np.int16, ["--rate", "1000"], 1000),
+    (1234, 1, np.float32, ["--volts=-1,1", "--block", "100"], 8000),
+    (1234, 3, np.int32, ["--device", "cDAQ1"], 8000),
+    (1234, 4, np.float32, ["--block", "1"], 8000),
+    # Many blocks, and many times the driver's buffer.
+    (100_003, 4, np.int16, ["--block", "997"], 8000),
 ])
-def test_a_sound_file_plays_and_the_capture_holds_it(tmp_path, run_play, channels, dtype,
-                                                     options, rate, via):
-    expected = sound(tmp_path / "in.wav", 1234, channels, dtype)
+def test_a_sound_file_plays_and_the_capture_holds_it(tmp_path, run_play, frames, channels,
+                                                     dtype, options, rate, via):
+    expected = sound(tmp_path / "in.wav", frames, channels, dtype)
     code, out, err = finish(play_from(run_play, tmp_path / "in.wav", *options, via=via))
     assert (code, out, err) == (0, "", "")
     capture = read_wav(tmp_path / "capture.wav")
     assert capture.rate == rate
     assert np.array_equal(capture.samples, expected)
-    assert one_generation(tmp_path).scans == 1234
+    assert one_generation(tmp_path).scans == frames
 
 
-def test_a_pipe_from_sox_plays_for_as_long_as_sox_writes(tmp_path, run_play):
+@pytest.mark.parametrize("scale", ["0", "1"])
+def test_a_pipe_from_sox_plays_for_as_long_as_sox_writes(tmp_path, run_play, scale):
     # sox cannot seek back on a pipe: its header's lengths say nothing.
     make = ["sox", "-n", "-r", "10000", "-c", "4", "-b", "32", "-e", "floating-point"]
-    tone = ["synth", "3", "sine", "50", "sine", "70", "square", "5", "sine", "1"]
+    tone = ["synth", "1.5", "sine", "50", "sine", "70", "square", "5", "sine", "1"]
     subprocess.run([*make, tmp_path / "tone.wav", *tone], check=True)
     sox = subprocess.Popen([*make, "-t", "wav", "-", *tone], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
-    code, out, err = finish(run_play("-", stdin=sox.stdout))
+    code, out, err = finish(run_play("-", stdin=sox.stdout, scale=scale))
     sox.stdout.close()
     assert sox.wait() == 0
     assert (code, err) == (0, "")
     assert np.array_equal(captured(tmp_path), read_wav(tmp_path / "tone.wav").samples)
+
+
+def test_a_pipe_that_falls_silent_ends_the_playback_once_it_ran_dry(tmp_path, run_play):
+    samples = np.random.default_rng(7).uniform(-1, 1, (8000, 4)).astype(np.float32)  # 0.8 s
+    reader = pipe_of(wav_bytes(samples, 10_000, data_length=0), keep_open=True)
+    code, out, err = finish(run_play("-", stdin=reader, scale="1"))
+    os.close(reader)
+    assert code == 1 and err.count("\n") == 1, err
+    assert "the input did not keep up with the playback" in err and "-200290" in err
+    assert np.array_equal(captured(tmp_path), samples)  # nothing written was lost
 
 
 @pytest.mark.parametrize("via", ["file", "pipe"])
