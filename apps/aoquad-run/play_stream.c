@@ -15,10 +15,12 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
     int64_t at = 0;
     for (;;) {
         const int64_t n = readSound(sound, block->channels, block->scans, error, sizeof error);
-        if (n < 0) {
+        if (n < 0 && at < 2) {
             fprintf(stderr, "aoquad-run: %s\n", error);
             return 1;
         }
+        if (n < 0)
+            break; /* what came before it plays, and the error is reported then */
         if (stopSignal)
             return stoppedEarly();
         OutOfRange bad;

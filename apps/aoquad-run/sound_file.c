@@ -1,5 +1,6 @@
 #include "sound_file.h"
 
+#include "sound_file_aiff.h"
 #include "sound_file_wav.h"
 #include "sound_input.h"
 
@@ -89,8 +90,13 @@ SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundI
     } else if (!sound->input.seekable) {
         return fail(sound, error, size,
                     "a pipe must carry a WAV of integer or float samples");
-    } else if (openWithLibrary(sound, error, size) != 0) {
-        return fail(sound, error, size, NULL);
+    } else {
+        const int64_t declared = got == (int64_t)sizeof head
+                                     ? aiffDeclaredScans(&sound->input, head) : -1;
+        if (openWithLibrary(sound, error, size) != 0)
+            return fail(sound, error, size, NULL);
+        if (declared > sound->info.frames)
+            sound->info.frames = declared;
     }
     if (sound->info.channels < 1 || sound->info.channels > kOutputs) {
         char reason[96];
@@ -109,7 +115,9 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
     const int channels = sound->info.channels;
     if (sound->library != NULL) {
         const sf_count_t got = sf_readf_double(sound->library, sound->chunk.samples, n);
-        if (got < 0 || (got < n && sf_error(sound->library) != SF_ERR_NO_ERROR)) {
+        /* The scans decoded before an error (a file cut short) come first;
+         * the next read reports it. */
+        if (got <= 0 && sf_error(sound->library) != SF_ERR_NO_ERROR) {
             snprintf(error, size, "%s: %s", sound->input.name, sf_strerror(sound->library));
             return -1;
         }
@@ -143,7 +151,8 @@ int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, 
             return -1;
         done += got;
         sound->scansRead += got;
-        if (got < want && !*sound->input.stop && !sound->input.gaveUp)
+        if (got < want && !*sound->input.stop && !sound->input.gaveUp &&
+            (sound->library == NULL || sf_error(sound->library) == SF_ERR_NO_ERROR))
             sound->ended = 1;
     }
     for (int c = sound->info.channels; c < kOutputs; ++c)

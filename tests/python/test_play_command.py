@@ -180,6 +180,20 @@ def test_an_unknown_length_means_until_the_end_of_the_stream(tmp_path, run_play,
     assert np.array_equal(captured(tmp_path), samples)
 
 
+@pytest.mark.parametrize("extension", ["aiff", "flac"])
+def test_a_truncated_file_of_another_format_plays_what_it_has_then_says_so(tmp_path, run_play,
+                                                                         extension):
+    expected = sound(tmp_path / "in.wav", 40_000, 2, np.int16)
+    whole = tmp_path / f"whole.{extension}"
+    subprocess.run(["sox", tmp_path / "in.wav", whole], check=True)
+    cut = tmp_path / f"cut.{extension}"
+    cut.write_bytes(whole.read_bytes()[:whole.stat().st_size // 2])
+    code, out, err = finish(run_play(cut))
+    capture = captured(tmp_path)
+    assert code == 1 and f"truncated: it ends after {len(capture)} of the 40000 scans" in err, err
+    assert 0 < len(capture) < 40_000 and np.array_equal(capture, expected[:len(capture)])
+
+
 @pytest.mark.parametrize("via", ["file", "pipe"])
 def test_a_truncated_file_plays_what_it_has_then_says_so(tmp_path, run_play, via):
     samples = np.random.default_rng(4).uniform(-1, 1, (1000, 4)).astype(np.float32)
