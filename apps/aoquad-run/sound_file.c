@@ -134,10 +134,10 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
     if (got < 0)
         return -1;
     /* A scan cut short at the end of the stream is dropped. */
-    double *at4[kOutputs];
+    double *into[kOutputs];
     for (int c = 0; c < channels; ++c)
-        at4[c] = out[c] + at;
-    decodeWav(&sound->wav, sound->chunk.bytes, got / scanBytes, at4);
+        into[c] = out[c] + at;
+    decodeWav(&sound->wav, sound->chunk.bytes, got / scanBytes, into);
     return got / scanBytes;
 }
 
