@@ -7,7 +7,7 @@ export DEBIAN_FRONTEND=noninteractive
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           googletest libbenchmark-dev python3 pkg-config binutils
           libsndfile1-dev python3-numpy python3-pytest python3-matplotlib python3-tqdm
-          python3-setuptools python3-venv sox dpkg-dev
+          python3-setuptools python3-venv sox time dpkg-dev
           octave liboctave-dev)
 missing=()
 for p in "${packages[@]}"; do
