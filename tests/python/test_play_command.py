@@ -376,7 +376,9 @@ def test_progress_is_shown_on_a_terminal_only(tmp_path, run_play):
     assert b"/ 0.2 s" in shown and b"2000 / 2000 scans" in shown
 
 
-EXAMPLES = sorted((Path(__file__).resolve().parents[2] / "examples" / "shell").glob("*.sh"))
+# The shell player page's examples (examples/sh holds the README's too).
+EXAMPLES = [Path(__file__).resolve().parents[2] / "examples" / "sh" / name
+            for name in ("play_file.sh", "play_pipe.sh", "repeat_gain.sh", "loop.sh")]
 
 
 @pytest.mark.parametrize("example", EXAMPLES, ids=lambda path: path.name)
