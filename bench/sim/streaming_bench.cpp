@@ -74,8 +74,8 @@ void StreamThroughSimulator(benchmark::State &state)
         failures += DAQmxWaitUntilTaskDone(task, -1) != 0;
 
         state.PauseTiming();
-        // Each task's buffer is its own, freed when the task is cleared:
-        // what the runs after the first allocate again.
+        // A cleared task's buffer stays as the spare that the next task
+        // takes over: the runs after the first should allocate nothing.
         if (!first)
             simulatorBytes += daqmxsim_sample_bytes_allocated() - bytesBefore;
         first = false;

@@ -84,7 +84,8 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void);
 DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void);
 
 /* Bytes of sample memory the simulator holds now: the buffers of the tasks
- * not yet cleared. */
+ * not yet cleared, and the one spare buffer kept after a clear for the next
+ * task (only a buffer of at most 64 MiB is kept; daqmxsim_reset frees it). */
 DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_held(void);
 
 #ifdef __cplusplus

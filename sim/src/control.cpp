@@ -50,6 +50,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
             tasks.push_back(entry.second);
         for (const auto &task : tasks)
             retire_task(s, *task);
+        s.buffers.drop_spare();
         s.tasks.restart();
         for (double &level : s.outputs)
             level = 0.0;

@@ -12,6 +12,13 @@ void BufferPool::reserve(SampleBuffer &buffer, std::size_t needed, std::size_t k
 {
     if (buffer.capacity_ >= needed)
         return;
+    if (buffer.capacity_ == 0 && spare_.capacity_ >= needed) {
+        std::swap(buffer, spare_);
+        return;
+    }
+    // The spare cannot serve a task that needs this much: memory grows
+    // only once it is gone.
+    drop_spare();
     std::size_t size = std::max(needed, std::min(limit, buffer.capacity_ * 2));
     if (size > std::numeric_limits<std::size_t>::max() / sizeof(double))
         throw std::bad_alloc();
@@ -27,6 +34,15 @@ void BufferPool::reserve(SampleBuffer &buffer, std::size_t needed, std::size_t k
 }
 
 void BufferPool::give_back(SampleBuffer &buffer)
+{
+    if (buffer.capacity_ > spare_.capacity_ && buffer.capacity_ <= kSpareBytesMax / sizeof(double))
+        std::swap(buffer, spare_);
+    release(buffer);
+}
+
+void BufferPool::drop_spare() { release(spare_); }
+
+void BufferPool::release(SampleBuffer &buffer)
 {
     bytes_held_ -= buffer.capacity_ * sizeof(double);
     buffer = SampleBuffer();

@@ -16,7 +16,7 @@ namespace daqmxsim {
 void halt_task(Sim &sim, Task &task, std::int32_t status = 0, std::string text = {});
 
 // Halts the task and forgets it: its handle is invalid from now on, and its
-// sample memory goes back to the module for the next task.
+// sample memory is freed or kept as the spare for the next task.
 void retire_task(Sim &sim, Task &task);
 
 }  // namespace daqmxsim
