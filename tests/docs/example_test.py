@@ -210,11 +210,16 @@ def sh_quick_start(scratch, _):
            "the usage and the console test's result", result)
     # Each program starts the capture and the timeline anew; the trace goes on.
     trace = scratch.trace.read_text().splitlines()
-    clocks = [re.match(r'DAQmxCfgSampClkTiming\(#1, "", (\S+), 10280, 10178, (\d+)\)', line).groups()
+    # aoquad-run play streams (a continuous generation); the console test plays
+    # a finite one.
+    clocks = [re.match(r'DAQmxCfgSampClkTiming\(#1, "", (\S+), 10280, (\d+), \d+\)', line).groups()
               for line in trace if line.startswith("DAQmxCfgSampClkTiming(")]
-    expect(clocks == [("10000", "20000"), ("5000", "20000"), ("10", "10")],
+    expect(clocks == [("10000", "10123"), ("5000", "10123"), ("10", "10178")],
            f"two playbacks of the stimulus and the test signal: {clocks}")
-    expect(trace.count("done(#1, 0)") == 3, "every generation ended well")
+    # The streamed playbacks end by a stop once every scan is out; the console
+    # test's finite generation ends with its done event.
+    expect(trace.count("done(#1, 0)") == 1 and not any(" = -" in line for line in trace),
+           "every generation ended well")
     expect(scratch.left_behind() == [], f"left in the source tree: {scratch.left_behind()}")
 
 
