@@ -251,6 +251,13 @@ TEST(Unload, TwoCopiesOfTheLibraryRefuseEachOthersHandles)
     ASSERT_TRUE(other.ok());
     aoquad_outputs *a = openOutputs(original.f);
     aoquad_outputs *b = openOutputs(other.f);
+#if !defined(_WIN32)
+    // With the copy and its driver loaded, their files are no longer needed:
+    // leave no folder behind.
+    unlink(copy.c_str());
+    unlink(sim.c_str());
+    rmdir(folder.c_str());
+#endif
     EXPECT_NE(a, b);
     EXPECT_EQ(original.f.set(b, kLevels), AOQUAD_ERROR_INVALID_HANDLE);
     EXPECT_EQ(other.f.set(a, kLevels), AOQUAD_ERROR_INVALID_HANDLE);
