@@ -4,12 +4,13 @@
 #include "aoquad_host.h"
 
 #include "host_driver.h"
+#include "number_text.h"
 #include "outputs.h"
 #include "registry.h"
 
 #include "engine/task_setup.h"
 
-#include <cctype>
+#include <cstdint>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -19,18 +20,6 @@
 namespace aoquad::host {
 namespace {
 
-// "<function>: <what it was doing>", so that the line names the call.
-void prefixText(Outcome &out, const char *function)
-{
-    char line[kTextSize];
-    const int lead = std::snprintf(line, sizeof line, "%s: ", function);
-    if (lead <= 0 || static_cast<std::size_t>(lead) >= sizeof line)
-        return;
-    copyText(line + lead, static_cast<int32>(sizeof line) - lead, out.text);
-    line[lead] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[lead])));
-    std::memcpy(out.text, line, sizeof line);
-}
-
 // Runs `body`, which fills an outcome, and reports it to the calling
 // thread.
 template <typename Body>
@@ -38,8 +27,7 @@ int32 guarded(const char *what, Body &&body)
 {
     Outcome out;
     body(out);
-    if (out.status != 0)
-        prefixText(out, what);
+    out.name(what);
     return report(out);
 }
 
@@ -71,7 +59,8 @@ bool checkSignal(const Signal &signal, Outcome &out)
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "nObs is %" PRId64 ": a buffered generation needs at least 2 scans", signal.nObs);
     else if (!std::isfinite(signal.rate))
-        out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %g: it must be finite", signal.rate);
+        out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite",
+                exactNumber(signal.rate).text);
     else if (signal.blockLength < 0)
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "blockLength is %d: it must be 0 (the library chooses) or more",
@@ -86,16 +75,20 @@ int32 startPlayback(const char *what, aoquad_outputs *handle, const Signal &sign
     return withOutputs(what, handle, [&](Outputs &outputs, Outcome &out) {
         if (!checkSignal(signal, out))
             return;
-        const aoquad::driver::Binding *binding = loadedDriver(out);
-        if (binding == nullptr)
-            return;
-        outputs.start(*binding, signal, out);
-        if (untilEnd && !out.failed()) {
-            // The final status carries the start's warnings too.
-            out = Outcome{};
-            outputs.wait(-1.0, out);
-        }
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            outputs.start(*binding, what, signal, untilEnd, out);
     });
+}
+
+// A loop's and a stream's rate: finite and not negative; 0 and rates the
+// module cannot make are the driver's to refuse.
+bool checkRate(float64 rate, Outcome &out)
+{
+    if (std::isfinite(rate) && rate >= 0)
+        return true;
+    out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite and not negative",
+            exactNumber(rate).text);
+    return false;
 }
 
 }  // namespace
@@ -117,8 +110,8 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
         }
         if (!(std::isfinite(minVolts) && std::isfinite(maxVolts) && minVolts < maxVolts)) {
             out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
-                    "The range %g to %g V is not a range: both finite, minVolts < maxVolts",
-                    minVolts, maxVolts);
+                    "The range %s to %s V is not a range: both finite, minVolts < maxVolts",
+                    exactNumber(minVolts).text, exactNumber(maxVolts).text);
             return;
         }
         const aoquad::driver::Binding *binding = loadedDriver(out);
@@ -174,6 +167,85 @@ int32 aoquad_outputs_start(aoquad_outputs *outputs, const float64 *ch0, const fl
 {
     return startPlayback("aoquad_outputs_start", outputs,
                          {{ch0, ch1, ch2, ch3}, nObs, rate, blockLength}, false);
+}
+
+int32 aoquad_outputs_loop(aoquad_outputs *outputs, const float64 *ch0, const float64 *ch1,
+                          const float64 *ch2, const float64 *ch3, int64 nObs, float64 rate,
+                          int64 repeats)
+{
+    const char *what = "aoquad_outputs_loop";
+    return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
+        const Signal signal{{ch0, ch1, ch2, ch3}, nObs, rate, 0, true, repeats};
+        if (!checkSignal(signal, out) || !checkRate(rate, out))
+            return;
+        if (repeats < 0 || (repeats > 0 && repeats > INT64_MAX / nObs)) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                    "repeats is %" PRId64 ": it must be 0 (until aborted) or more, and repeats x "
+                    "nObs at most 2^63 - 1",
+                    static_cast<std::int64_t>(repeats));
+            return;
+        }
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.start(*binding, what, signal, false, out);
+    });
+}
+
+int32 aoquad_outputs_stream_begin(aoquad_outputs *outputs, float64 rate, int32 bufferScans)
+{
+    const char *what = "aoquad_outputs_stream_begin";
+    return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
+        if (!checkRate(rate, out))
+            return;
+        if (bufferScans < 0) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                    "bufferScans is %d: it must be 0 (the library chooses) or more",
+                    static_cast<int>(bufferScans));
+            return;
+        }
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.beginStream(*binding, what, rate, bufferScans, out);
+    });
+}
+
+int32 aoquad_outputs_stream_write(aoquad_outputs *outputs, const float64 *ch0, const float64 *ch1,
+                                  const float64 *ch2, const float64 *ch3, int32 nScans,
+                                  float64 timeoutSeconds, int32 *written)
+{
+    if (written != nullptr)
+        *written = 0;
+    return withOutputs("aoquad_outputs_stream_write", outputs, [&](Outputs &o, Outcome &out) {
+        const StreamScans scans{{ch0, ch1, ch2, ch3}, nScans, timeoutSeconds};
+        for (int c = 0; c < 4; ++c) {
+            if (scans.channel[c] == nullptr) {
+                out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The channel %d array is NULL", c);
+                return;
+            }
+        }
+        if (nScans < 0) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "nScans is %d: it must be 0 or more",
+                    static_cast<int>(nScans));
+            return;
+        }
+        if (std::isnan(timeoutSeconds)) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The timeout is NaN");
+            return;
+        }
+        const aoquad::driver::Binding *binding = loadedDriver(out);
+        if (binding == nullptr)
+            return;
+        std::int32_t taken = 0;
+        o.writeStream(*binding, scans, taken, out);
+        if (written != nullptr)
+            *written = taken;
+    });
+}
+
+int32 aoquad_outputs_stream_end(aoquad_outputs *outputs)
+{
+    return withOutputs("aoquad_outputs_stream_end", outputs, [&](Outputs &o, Outcome &out) {
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.endStream(*binding, out);
+    });
 }
 
 int32 aoquad_outputs_wait(aoquad_outputs *outputs, float64 timeoutSeconds)

@@ -1,5 +1,7 @@
 #include "host_driver.h"
 
+#include "number_text.h"
+
 namespace aoquad::host {
 
 const driver::Binding *loadedDriver(Outcome &out)
@@ -37,8 +39,9 @@ bool createOutputTask(const driver::Binding &binding, const char *name,
                        api.DAQmxCreateAOVoltageChan(task, channels.physical, "",
                                                     channels.minVolts, channels.maxVolts,
                                                     DAQmx_Val_Volts, ""),
-                       "Creating the channels %s from %g to %g V (DAQmxCreateAOVoltageChan)",
-                       channels.physical, channels.minVolts, channels.maxVolts);
+                       "Creating the channels %s from %s to %s V (DAQmxCreateAOVoltageChan)",
+                       channels.physical, exactNumber(channels.minVolts).text,
+                       exactNumber(channels.maxVolts).text);
 }
 
 void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)

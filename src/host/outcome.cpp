@@ -1,5 +1,6 @@
 #include "outcome.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,7 @@ bool Outcome::driver(const driver::Binding &binding, int32 result, const char *d
     else
         std::snprintf(text + used, sizeof text - used, " (status %d)", static_cast<int>(result));
     status = result;
+    named = false;
     return result < 0;
 }
 
@@ -65,6 +67,7 @@ void Outcome::own(int32 code, const char *what, ...)
     std::vsnprintf(text, sizeof text, what, args);
     va_end(args);
     status = code;
+    named = false;
 }
 
 void Outcome::merge(const Outcome &other)
@@ -72,7 +75,22 @@ void Outcome::merge(const Outcome &other)
     if (!replaces(other.status, status))
         return;
     status = other.status;
+    named = other.named;
     std::memcpy(text, other.text, sizeof text);
+}
+
+void Outcome::name(const char *operation)
+{
+    if (status == 0 || named)
+        return;
+    named = true;
+    char line[kTextSize];
+    const int lead = std::snprintf(line, sizeof line, "%s: ", operation);
+    if (lead <= 0 || static_cast<std::size_t>(lead) >= sizeof line)
+        return;
+    copyText(line + lead, static_cast<int32>(sizeof line) - lead, text);
+    line[lead] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[lead])));
+    std::memcpy(text, line, sizeof line);
 }
 
 int32 report(const Outcome &outcome)

@@ -17,6 +17,9 @@ inline constexpr std::size_t kTextSize = kThreadErrorTextSize;
 struct Outcome {
     int32 status = 0;
     char text[kTextSize] = "";
+    // The text starts with the operation that made the call: the function
+    // that reports it later (a wait) does not put its own name in front.
+    bool named = false;
 
     bool failed() const { return status < 0; }
 
@@ -30,6 +33,9 @@ struct Outcome {
     [[gnu::format(printf, 3, 4)]] void own(int32 code, const char *what, ...);
     // Takes `other` under the same rule.
     void merge(const Outcome &other);
+    // Puts "<operation>: " in front of the text, once, when there is a
+    // status to report.
+    void name(const char *operation);
 };
 
 // Hands `outcome` to the calling thread's last error (common/thread_error.h)

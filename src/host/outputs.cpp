@@ -1,6 +1,7 @@
 #include "outputs.h"
 
 #include "host_driver.h"
+#include "number_text.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace {
 // The software-timed write's limit; a single scan is written at once.
 constexpr float64 kLevelsTimeoutSeconds = 10.0;
 
-// Room for a task's name: "aoquad_<number>_play_<number>" at the most.
+// Room for a task's name: "aoquad_<number>_stream_<number>" at the most.
 constexpr std::size_t kTaskNameSize = 64;
 
 }  // namespace
@@ -64,23 +65,67 @@ void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outco
     if (out.driver(binding,
                    api.DAQmxWriteAnalogF64(levelsTask_, 1, 1, kLevelsTimeoutSeconds,
                                            DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr),
-                   "Setting the outputs to %g, %g, %g, %g V (DAQmxWriteAnalogF64)", levels[0],
-                   levels[1], levels[2], levels[3]))
+                   "Setting the outputs to %s, %s, %s, %s V (DAQmxWriteAnalogF64)",
+                   exactNumber(levels[0]).text, exactNumber(levels[1]).text,
+                   exactNumber(levels[2]).text, exactNumber(levels[3]).text))
         clearLevelsTask(binding, out);
 }
 
-void Outputs::start(const driver::Binding &binding, const Signal &signal, Outcome &out)
+bool Outputs::prepare(const driver::Binding &binding, const char *kind, char *name,
+                      std::size_t size, Outcome &out)
 {
-    ScopedLock hold(operations_);
     if (!idle("Starting a playback", out))
-        return;
+        return false;
     // The playback needs the module: the levels task gives it up.
     clearLevelsTask(binding, out);
     if (out.failed())
-        return;
+        return false;
+    std::snprintf(name, size, "aoquad_%" PRIu64 "_%s_%" PRIu64, number_, kind, ++playbacks_);
+    return true;
+}
+
+void Outputs::start(const driver::Binding &binding, const char *operation, const Signal &signal,
+                    bool untilEnd, Outcome &out)
+{
+    OwnFinal own;
+    {
+        ScopedLock hold(operations_);
+        char name[kTaskNameSize];
+        if (!prepare(binding, signal.loop ? "loop" : "play", name, sizeof name, out))
+            return;
+        player_.start(binding, channels_, name, operation, signal, out,
+                      untilEnd ? &own : nullptr);
+    }
+    if (untilEnd && !out.failed()) {
+        // Its own playback's status, which carries the start's warnings
+        // too; not that of one another thread started after it. Waited for
+        // without the operations' lock, as any wait.
+        out = Outcome{};
+        player_.waitOwn(own, out);
+    }
+}
+
+void Outputs::beginStream(const driver::Binding &binding, const char *operation, float64 rate,
+                          std::int32_t bufferScans, Outcome &out)
+{
+    ScopedLock hold(operations_);
     char name[kTaskNameSize];
-    std::snprintf(name, sizeof name, "aoquad_%" PRIu64 "_play_%" PRIu64, number_, ++playbacks_);
-    player_.start(binding, channels_, name, signal, out);
+    if (prepare(binding, "stream", name, sizeof name, out))
+        player_.beginStream(binding, channels_, name, operation, rate, bufferScans, out);
+}
+
+void Outputs::writeStream(const driver::Binding &binding, const StreamScans &scans,
+                          std::int32_t &taken, Outcome &out)
+{
+    taken = 0;
+    if (open(out))
+        player_.writeStream(binding, channels_, scans, taken, out);
+}
+
+void Outputs::endStream(const driver::Binding &binding, Outcome &out)
+{
+    if (open(out))
+        player_.endStream(binding, out);
 }
 
 // Neither takes the operations' lock to reach the player: a start that

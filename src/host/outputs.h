@@ -30,7 +30,18 @@ public:
     const char *module() const { return module_; }
 
     void set(const driver::Binding &binding, const float64 levels[4], Outcome &out);
-    void start(const driver::Binding &binding, const Signal &signal, Outcome &out);
+    // Starts a playback or a loop of `signal` for `operation` (the exported
+    // function); with `untilEnd`, returns once it has ended, with its own
+    // final status.
+    void start(const driver::Binding &binding, const char *operation, const Signal &signal,
+               bool untilEnd, Outcome &out);
+    void beginStream(const driver::Binding &binding, const char *operation, float64 rate,
+                     std::int32_t bufferScans, Outcome &out);
+    // Neither takes the operations' lock: a write that waits for room holds
+    // up no set, abort or close.
+    void writeStream(const driver::Binding &binding, const StreamScans &scans,
+                     std::int32_t &taken, Outcome &out);
+    void endStream(const driver::Binding &binding, Outcome &out);
     void wait(double timeoutSeconds, Outcome &out) { player_.wait(timeoutSeconds, out); }
     void progress(const driver::Binding &binding, std::int64_t &generated, Outcome &out)
     {
@@ -53,6 +64,9 @@ private:
     // Open, and no playback runs; otherwise the busy code for `doing`.
     bool idle(const char *doing, Outcome &out) const;
     void clearLevelsTask(const driver::Binding &binding, Outcome &out);
+    // Under operations_: the module free for a playback, and its task name.
+    bool prepare(const driver::Binding &binding, const char *kind, char *name, std::size_t size,
+                 Outcome &out);
 
     const std::uint64_t number_;
     char device_[kDeviceSize];

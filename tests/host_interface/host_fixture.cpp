@@ -1,8 +1,12 @@
 #include "host_fixture.h"
 
+#include "daqmxsim.h"
 #include "test_files.h"
 
+#include <cstdio>
+#include <fstream>
 #include <cstring>
+#include <sstream>
 
 TestSignal::TestSignal(std::int64_t n, double amplitude) : nObs(n)
 {
@@ -98,4 +102,86 @@ std::vector<double> captureSamples(const std::string &path)
     }
     ADD_FAILURE() << path << " has no data chunk";
     return {};
+}
+
+void RecordingHost::SetUp()
+{
+    HostFixture::SetUp();
+    record("");
+}
+
+void RecordingHost::TearDown()
+{
+    HostFixture::TearDown();
+    record(nullptr);
+}
+
+void RecordingHost::record(const char *run)
+{
+    daqmxsim_set_capture(nullptr);
+    daqmxsim_set_timeline(nullptr);
+    std::remove(capturePath_.c_str());
+    std::remove(timelinePath_.c_str());
+    if (run == nullptr)
+        return;
+    capturePath_ = testTempFile(std::string("capture") + run + ".wav");
+    timelinePath_ = testTempFile(std::string("timeline") + run + ".csv");
+    ASSERT_EQ(daqmxsim_set_capture(capturePath_.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_timeline(timelinePath_.c_str()), 0);
+}
+
+std::vector<Generation> RecordingHost::timeline() const
+{
+    std::vector<Generation> rows;
+    for (const std::string &line : splitLines(readFile(timelinePath_))) {
+        if (line.empty() || line[0] < '0' || line[0] > '9')
+            continue;  // the header
+        std::istringstream fields(line);
+        std::string task, start, end, scans, status;
+        std::getline(fields, task, ',');
+        std::getline(fields, start, ',');
+        std::getline(fields, end, ',');
+        std::getline(fields, scans, ',');
+        std::getline(fields, status, ',');
+        rows.push_back({std::stoll(scans), std::stoi(status)});
+    }
+    return rows;
+}
+
+int64 RecordingHost::progress(aoquad_outputs *outputs) const
+{
+    int64 generated = -1;
+    EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0) << lastError().text;
+    return generated;
+}
+
+std::int64_t firstScanNotLooped(const std::string &path, const TestSignal &signal,
+                                std::int64_t &scans)
+{
+    scans = 0;
+    std::ifstream file(path, std::ios::binary);
+    char chunk[8];
+    file.seekg(12);  // after "RIFF", its size and "WAVE"
+    while (file.read(chunk, 8)) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, chunk + 4, 4);
+        if (std::memcmp(chunk, "data", 4) != 0) {
+            file.seekg(size + (size & 1), std::ios::cur);
+            continue;
+        }
+        std::int64_t mismatch = -1;
+        double scan[4];
+        const std::int64_t frames = static_cast<std::int64_t>(size / sizeof scan);
+        for (std::int64_t i = 0; i < frames && file.read(reinterpret_cast<char *>(scan), sizeof scan);
+             ++i) {
+            const std::size_t at = static_cast<std::size_t>(i % signal.nObs);
+            for (int c = 0; c < 4; ++c)
+                if (mismatch < 0 && std::memcmp(&scan[c], signal.channel(c) + at, sizeof(double)) != 0)
+                    mismatch = i;
+            ++scans;
+        }
+        return mismatch;
+    }
+    ADD_FAILURE() << path << " has no data chunk";
+    return -1;
 }

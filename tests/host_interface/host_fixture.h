@@ -24,6 +24,15 @@ struct TestSignal {
     std::array<std::vector<double>, 4> samples;
 };
 
+// The sample frames of a WAV capture, as raw doubles.
+std::vector<double> captureSamples(const std::string &path);
+
+// Reads the WAV capture at `path` scan by scan: `scans` gets how many it
+// holds, and the result is the first whose samples are not, bit for bit,
+// those of `signal` at its position modulo nObs (-1: none).
+std::int64_t firstScanNotLooped(const std::string &path, const TestSignal &signal,
+                                std::int64_t &scans);
+
 class HostFixture : public SimulatedChassis {
 protected:
     void TearDown() override;
@@ -44,6 +53,28 @@ protected:
     std::vector<aoquad_outputs *> opened_;
 };
 
+// One row of the simulator's timeline: a generation that ended.
+struct Generation {
+    long long scans;
+    int status;
+};
+
+// A host fixture whose simulated chassis records its capture and its
+// timeline, in files of the test's own.
+class RecordingHost : public HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Capture and timeline in files of their own for `run`; null: none.
+    void record(const char *run);
+    std::vector<Generation> timeline() const;
+    std::vector<double> captured() const { return captureSamples(capturePath_); }
+    // What progress says, which must succeed.
+    int64 progress(aoquad_outputs *outputs) const;
+
+    std::string capturePath_, timelinePath_;
+};
+
 // The calling thread's last error: status and text.
 struct LastError {
     int32 status;
@@ -51,7 +82,5 @@ struct LastError {
 };
 LastError lastError();
 
-// The sample frames of a WAV capture, as raw doubles.
-std::vector<double> captureSamples(const std::string &path);
 
 #endif

@@ -16,63 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// One row of the simulator's timeline: a generation that ended.
-struct Generation {
-    long long scans;
-    int status;
-};
-
-class Playback : public HostFixture {
+class Playback : public RecordingHost {
 protected:
-    void SetUp() override
-    {
-        HostFixture::SetUp();
-        record("");
-    }
-    void TearDown() override
-    {
-        HostFixture::TearDown();
-        record(nullptr);
-    }
-    // Capture and timeline in files of their own for `run`; null: none.
-    void record(const char *run)
-    {
-        daqmxsim_set_capture(nullptr);
-        daqmxsim_set_timeline(nullptr);
-        std::remove(capturePath_.c_str());
-        std::remove(timelinePath_.c_str());
-        if (run == nullptr)
-            return;
-        capturePath_ = testTempFile(std::string("capture") + run + ".wav");
-        timelinePath_ = testTempFile(std::string("timeline") + run + ".csv");
-        ASSERT_EQ(daqmxsim_set_capture(capturePath_.c_str()), 0);
-        ASSERT_EQ(daqmxsim_set_timeline(timelinePath_.c_str()), 0);
-    }
-    std::vector<Generation> timeline() const
-    {
-        std::vector<Generation> rows;
-        for (const std::string &line : splitLines(readFile(timelinePath_))) {
-            if (line.empty() || line[0] < '0' || line[0] > '9')
-                continue;  // the header
-            std::istringstream fields(line);
-            std::string task, start, end, scans, status;
-            std::getline(fields, task, ',');
-            std::getline(fields, start, ',');
-            std::getline(fields, end, ',');
-            std::getline(fields, scans, ',');
-            std::getline(fields, status, ',');
-            rows.push_back({std::stoll(scans), std::stoi(status)});
-        }
-        return rows;
-    }
-    std::vector<double> captured() const { return captureSamples(capturePath_); }
-    int64 progress(aoquad_outputs *outputs) const
-    {
-        int64 generated = -1;
-        EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0) << lastError().text;
-        return generated;
-    }
-
     // The whole signal went out as one generation, bit for bit, and no task
     // is left.
     void expectPlayedWhole(aoquad_outputs *outputs, const TestSignal &signal) const
@@ -88,8 +33,6 @@ protected:
         EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(double)), 0);
         EXPECT_EQ(liveTasks(), 0);
     }
-
-    std::string capturePath_, timelinePath_;
 };
 
 struct Shape {
