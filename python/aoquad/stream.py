@@ -18,6 +18,11 @@ if TYPE_CHECKING:
     from .outputs import Outputs
 
 _SAMPLES = ctypes.POINTER(ctypes.c_double)
+# The first call of a write hands over the whole block, so that the
+# library checks its range at once (a value out of range refuses all of
+# it); the calls after it, while the buffer is full, hand over at most this
+# many scans, so that a long block is not checked over again at each slice.
+_LATER_SCANS = 1 << 16
 
 
 class Stream(Playback):
@@ -75,6 +80,7 @@ class Stream(Playback):
         deadline = None if timeout is None else time.monotonic() + max(0.0, float(timeout))
         lib = self._outputs._lib
         taken = 0
+        limit = INT32_MAX
         written = ctypes.c_int32()
         try:
             while taken < scans:
@@ -85,7 +91,8 @@ class Stream(Playback):
                 written.value = 0
                 status = self._write(self._outputs._handle_value(),
                                      *(part.ctypes.data_as(_SAMPLES) for part in rest),
-                                     min(scans - taken, INT32_MAX), left, ctypes.byref(written))
+                                     min(scans - taken, limit), left, ctypes.byref(written))
+                limit = _LATER_SCANS
                 taken += written.value
                 self.written += written.value
                 if status == ERROR_TIMED_OUT:
