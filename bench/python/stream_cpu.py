@@ -8,6 +8,7 @@ underflow.
 usage: python3 stream_cpu.py <folder of the aoquad package> <library> [seconds]
 """
 import os
+import resource
 import sys
 import time
 
@@ -30,17 +31,18 @@ blocks = [np.stack([0.5 * np.sin(2 * np.pi * (50 + 10 * k) * t + c) for c in ran
 count = int(seconds * RATE) // BLOCK
 
 with aoquad.Outputs() as outputs:
-    cpu0, wall0 = os.times(), time.perf_counter()
+    cpu0, wall0 = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter()
     with outputs.stream(RATE) as stream:
         for k in range(count):
             stream.write(blocks[k % len(blocks)])
-    cpu1, wall1 = os.times(), time.perf_counter()
+    cpu1, wall1 = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter()
 
-cpu = (cpu1.user - cpu0.user) + (cpu1.system - cpu0.system)
+user, system = cpu1.ru_utime - cpu0.ru_utime, cpu1.ru_stime - cpu0.ru_stime
+cpu = user + system
 wall = wall1 - wall0
 share = cpu / wall
 print(f"streamed {stream.generated:,} scans in blocks of {BLOCK:,} at {RATE:,} scans/s: "
-      f"wall {wall:.2f} s, CPU {cpu:.3f} s (user {cpu1.user - cpu0.user:.3f}, "
-      f"system {cpu1.system - cpu0.system:.3f}) = {100 * share:.2f} % of the wall time "
+      f"wall {wall:.2f} s, CPU {cpu:.3f} s (user {user:.3f}, system {system:.3f}) = "
+      f"{100 * share:.2f} % of the wall time "
       f"(goal <= {100 * GOAL:.0f} %), status {stream.status}")
 sys.exit(0 if share <= GOAL and stream.status == 0 else 1)

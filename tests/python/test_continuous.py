@@ -221,7 +221,9 @@ scans = 200_000
 block = np.stack([np.arange(scans) / scans, -np.arange(scans) / scans,
                   np.full(scans, 0.25), np.sin(np.arange(scans) / 100)])
 with aoquad.Outputs() as outputs:
-    stream = outputs.stream(rate=10_000, buffer=5_000)
+    # A small buffer: the write blocks. A large one: it returns at once,
+    # and leaving the block waits for the scans to play.
+    stream = outputs.stream(rate=10_000, buffer=5_000 if sys.argv[1] == "write" else scans)
     try:
         with stream:
             print("writing", flush=True)
@@ -238,11 +240,13 @@ print("not interrupted", flush=True)
 """
 
 
-def test_ctrl_c_during_a_blocked_write_aborts_the_stream(tmp_path):
+@pytest.mark.parametrize("blocked_in", ["write", "the final wait"])
+def test_ctrl_c_during_a_blocked_write_or_the_final_wait_aborts_the_stream(tmp_path, blocked_in):
     capture, timeline = tmp_path / "capture.wav", tmp_path / "timeline.csv"
     env = dict(os.environ, AOQUAD_LIBRARY=built("AOQUAD_LIBRARY"), DAQMXSIM_TIME_SCALE="1",
                DAQMXSIM_CAPTURE=str(capture), DAQMXSIM_TIMELINE=str(timeline))
-    child = subprocess.Popen([sys.executable, "-c", STREAM_INTERRUPTED], env=env,
+    child = subprocess.Popen([sys.executable, "-c", STREAM_INTERRUPTED, blocked_in.split()[-1]],
+                             env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
         assert child.stdout.readline() == "writing\n"
@@ -255,7 +259,10 @@ def test_ctrl_c_during_a_blocked_write_aborts_the_stream(tmp_path):
     words = out.split()
     assert words[0] == "interrupted" and words[1] == str(aoquad.ERROR_ABORTED), out
     generated, written = int(words[2]), int(words[3])
-    assert 5_000 < generated <= written < 200_000
+    if blocked_in == "write":
+        assert 5_000 < generated <= written < 200_000
+    else:
+        assert 0 < generated < written == 200_000
     assert words[4] == "True"  # the outputs hold the last sample generated
     [row] = read_timeline(timeline)
     assert row.scans == generated
