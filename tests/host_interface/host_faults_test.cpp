@@ -1,11 +1,13 @@
-// Every driver call of open, set, play and close, failed in turn by a fault
-// rule: the driver's status comes back with its text, no task is left,
-// nothing is printed and standard input is never read. And an underflow
-// in the middle of a playback.
+// Every driver call of open, set, play, loop, stream_begin, stream_write,
+// stream_end and close, failed in turn by a fault rule: the driver's status
+// comes back with its text, no task or thread is left, nothing is printed
+// and standard input is never read. And an underflow in the middle of a
+// playback.
 #include "host_fixture.h"
 
 #include "daqmxsim.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -26,7 +28,7 @@ const TestSignal &signal()
 
 const double kLevels[4] = {0.25, -0.25, 0.5, -0.5};
 
-const std::vector<Step> &scenario()
+const std::vector<Step> &playScenario()
 {
     static const std::vector<Step> steps = {
         {"open", [](aoquad_outputs *&o) { return aoquad_outputs_open(nullptr, -1, 1, &o); }},
@@ -43,6 +45,55 @@ const std::vector<Step> &scenario()
     return steps;
 }
 
+int32 writeScans(aoquad_outputs *o, std::size_t from, int32 count)
+{
+    const TestSignal &s = signal();
+    return aoquad_outputs_stream_write(o, s.channel(0) + from, s.channel(1) + from,
+                                       s.channel(2) + from, s.channel(3) + from, count, -1,
+                                       nullptr);
+}
+
+// The worker's calls come after the call that starts it: the steps that
+// end a playback wait for it, so that each call falls in one step.
+const std::vector<Step> &continuousScenario()
+{
+    static const std::vector<Step> steps = {
+        {"open", [](aoquad_outputs *&o) { return aoquad_outputs_open(nullptr, -1, 1, &o); }},
+        {"loop and wait",
+         [](aoquad_outputs *&o) {
+             const TestSignal &s = signal();
+             const int32 status = aoquad_outputs_loop(o, s.channel(0), s.channel(1),
+                                                      s.channel(2), s.channel(3), s.nObs,
+                                                      10000.0, 2);
+             return status < 0 ? status : aoquad_outputs_wait(o, -1);
+         }},
+        {"stream_begin",
+         [](aoquad_outputs *&o) { return aoquad_outputs_stream_begin(o, 10000.0, 0); }},
+        // Sizes the buffer to 2 x 1200 scans, then fills it and starts.
+        {"stream_write", [](aoquad_outputs *&o) { return writeScans(o, 0, 1200); }},
+        {"stream_write again", [](aoquad_outputs *&o) { return writeScans(o, 1200, 1300); }},
+        {"stream_end and wait",
+         [](aoquad_outputs *&o) {
+             const int32 status = aoquad_outputs_stream_end(o);
+             const int32 waited = aoquad_outputs_wait(o, -1);
+             return status < 0 && status != AOQUAD_ERROR_NO_STREAM ? status : waited;
+         }},
+        {"close", [](aoquad_outputs *&o) { return aoquad_outputs_close(o); }},
+    };
+    return steps;
+}
+
+// The process's threads (Linux; elsewhere 0: not counted).
+int threadCount()
+{
+    int threads = 0;
+#if defined(__linux__)
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++threads;
+#endif
+    return threads;
+}
+
 using HostFaults = HostFixture;
 
 // The driver function a trace line records, or "" for an event line.
@@ -51,13 +102,25 @@ std::string functionOf(const std::string &line)
     return line.rfind("DAQmx", 0) == 0 ? line.substr(0, line.find('(')) : "";
 }
 
-TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
+class EveryCall : public HostFixture {
+protected:
+    void failEachInTurn(const std::vector<Step> &scenario);
+};
+
+TEST_F(EveryCall, OfAPlayFailedInTurnIsReportedAndLeavesNoTask) { failEachInTurn(playScenario()); }
+
+TEST_F(EveryCall, OfALoopAndAStreamFailedInTurnIsReportedAndLeavesNoTaskOrThread)
+{
+    failEachInTurn(continuousScenario());
+}
+
+void EveryCall::failEachInTurn(const std::vector<Step> &scenario)
 {
     // The calls of a clean run, and which step makes each.
     std::vector<std::pair<std::string, std::size_t>> calls;
     aoquad_outputs *outputs = nullptr;
-    for (std::size_t s = 0; s < scenario().size(); ++s) {
-        ASSERT_EQ(scenario()[s].call(outputs), 0) << scenario()[s].name << ": "
+    for (std::size_t s = 0; s < scenario.size(); ++s) {
+        ASSERT_EQ(scenario[s].call(outputs), 0) << scenario[s].name << ": "
                                                   << lastError().text;
         const std::size_t seen = calls.size();
         std::size_t index = 0;
@@ -68,6 +131,7 @@ TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
         }
     }
     ASSERT_GE(calls.size(), 14u);
+    const int threads = threadCount();
 
     std::map<std::string, int> occurrences;
     for (const auto &[fn, step] : calls) {
@@ -75,16 +139,16 @@ TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
         // The self-test is retried while it fails: a rule fails every call.
         const std::string rule = fn + (fn == "DAQmxSelfTestDevice" ? "" : "#" + std::to_string(n)) +
                                  "=" + std::to_string(kInjected);
-        SCOPED_TRACE(rule + " in " + scenario()[step].name);
+        SCOPED_TRACE(rule + " in " + scenario[step].name);
         TearDown();
         SetUp();
         failWith(rule.c_str());
         outputs = nullptr;
         silently([&] {
             for (std::size_t s = 0; s <= step; ++s) {
-                const int32 status = scenario()[s].call(outputs);
+                const int32 status = scenario[s].call(outputs);
                 if (s < step) {
-                    EXPECT_EQ(status, 0) << scenario()[s].name;
+                    EXPECT_EQ(status, 0) << scenario[s].name;
                     continue;
                 }
                 EXPECT_EQ(status, kInjected);
@@ -93,10 +157,11 @@ TEST_F(HostFaults, EveryDriverCallFailedInTurnIsReportedAndLeavesNoTask)
                 EXPECT_NE(last.text.find("injected by rule " + rule), std::string::npos)
                     << last.text;
             }
-            if (scenario()[step].name != std::string("close"))
+            if (scenario[step].name != std::string("close"))
                 aoquad_outputs_close(outputs);
         });
         EXPECT_EQ(liveTasks(), 0);
+        EXPECT_EQ(threadCount(), threads);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "daqmxsim.h"
 #include "test_files.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -244,6 +245,58 @@ TEST_F(Playback, ASecondHandleOnTheModuleGetsTheDriversResourceErrorAndTheFirstP
     EXPECT_EQ(aoquad_outputs_wait(second, 0), -50103);
     EXPECT_EQ(aoquad_outputs_wait(first, -1), 0) << lastError().text;
     EXPECT_EQ(progress(first), signal.nObs);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// Thread B keeps starting playbacks on the handle while A plays: B's
+// start gets in as soon as A's playback has ended, and B aborts it at once.
+TEST_F(Playback, APlayReturnsItsOwnPlaybacksStatusNotOneStartedAfterIt)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal mine(1000);
+    const TestSignal theirs(400000);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> played{false};
+        std::atomic<int> theirsStarted{0};
+        std::thread other([&] {
+            while (!played.load()) {
+                if (start(outputs, theirs, 100000.0, 0) == 0) {
+                    ++theirsStarted;
+                    aoquad_outputs_abort(outputs);
+                }
+            }
+        });
+        int32 status = AOQUAD_ERROR_BUSY;
+        while (status == AOQUAD_ERROR_BUSY)  // while one of B's runs
+            status = play(outputs, mine, 100000.0, 0);
+        EXPECT_EQ(status, 0) << "round " << round << ": " << lastError().text;
+        played = true;
+        other.join();
+        aoquad_outputs_abort(outputs);
+    }
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// All four channels read one long array whose last value is out of range:
+// the check of the whole signal takes a while, and an abort ends it.
+TEST_F(Playback, AnAbortEndsTheStartsRangeCheckOfALongSignal)
+{
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    std::vector<double> samples(std::size_t(1) << 25, 0.5);
+    samples.back() = 2.0;
+    std::atomic<bool> returned{false};
+    int32 status = 0;
+    std::thread starting([&] {
+        const double *ch = samples.data();
+        status = aoquad_outputs_start(outputs, ch, ch, ch, ch, static_cast<int64>(samples.size()),
+                                      100000.0, 0);
+        returned = true;
+    });
+    while (!returned.load())
+        aoquad_outputs_abort(outputs);
+    starting.join();
+    EXPECT_EQ(status, AOQUAD_ERROR_ABORTED) << lastError().text;
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
     EXPECT_EQ(liveTasks(), 0);
 }
 
