@@ -67,8 +67,10 @@ class Playback:
 
     def _query_generated(self) -> int:
         outputs = self._outputs
+        handle = outputs._handle_value()
         generated = ctypes.c_int64()
-        if outputs._lib.aoquad_outputs_progress(outputs._handle_value(), ctypes.byref(generated)) < 0:
+        if handle is None or outputs._lib.aoquad_outputs_progress(handle,
+                                                                  ctypes.byref(generated)) < 0:
             return self._generated
         return generated.value
 

@@ -67,7 +67,9 @@ class Stream(Playback):
     def write(self, block: ArrayLike, timeout: Optional[float] = None) -> None:
         """Appends `block` to the stream: a numpy array of shape (4, n) or
         four 1-D arrays of equal length, volts, as Outputs.play takes them.
-        It is copied: the arrays may be reused as soon as write returns.
+        It is copied: the arrays may be reused as soon as write returns. A
+        value outside the declared range refuses the whole block
+        (InvalidArgumentError; nothing of it is taken, the stream goes on).
 
         Blocks while the buffer is full, at most `timeout` seconds (None:
         without limit); then raises TimedOutError whose `written` says how

@@ -292,3 +292,17 @@ def test_a_driver_failure_at_the_stream_begin_raises_it(sim):
             outputs.stream(rate=1000)
         assert raised.value.code == -200077
         assert "aoquad_outputs_stream_begin" in raised.value.text
+
+
+def test_a_block_out_of_range_is_refused_whole_and_the_stream_goes_on(sim):
+    blocks = blocks_of([3000, 3000])
+    wrong = np.array(blocks[1], dtype=np.float64)
+    wrong[2, 2999] = 1.5  # the last scan: past what a full buffer takes at once
+    with aoquad.Outputs(volts=(-1.0, 1.0)) as outputs:
+        with outputs.stream(rate=10_000, buffer=2000) as stream:
+            stream.write(blocks[0])
+            with pytest.raises(aoquad.InvalidArgumentError, match="scan 2999"):
+                stream.write(wrong)
+            assert stream.written == 3000
+            stream.write(blocks[1])
+    assert np.array_equal(captured(sim), as_played(blocks))
