@@ -3,6 +3,7 @@
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
 import os
 import warnings
@@ -32,6 +33,34 @@ def _progress_bar():
         raise ImportError("progress=True needs the package tqdm (Debian: python3-tqdm; "
                           "pip: tqdm)") from None
     return tqdm
+
+
+class _Progress:
+    """A bar of the scans a playback has generated, when `bar` is tqdm's;
+    nothing when it is None."""
+
+    def __init__(self, bar, total: Optional[int]):
+        self._bar = bar(total=total, unit="scan", unit_scale=True) if bar is not None else None
+
+    def __enter__(self) -> "_Progress":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+    def show(self, playback: Playback) -> None:
+        if self._bar is not None:
+            self._bar.update(playback.generated - self._bar.n)
+
+    def follow(self, playback: Playback) -> None:
+        """Waits for the playback to end, showing its progress."""
+        if self._bar is None:
+            playback.wait()
+            return
+        while not playback.wait(0.1):
+            self.show(playback)
+        self.show(playback)
 
 
 def _close_unclosed(lib, handle: List[Optional[int]], keep: dict, opener: int) -> None:
@@ -262,7 +291,10 @@ class Outputs:
         number. A driver warning is issued as a DaqWarning.
         """
         bar = _progress_bar() if progress else None
-        self._follow(self.start(signal, rate, block), bar)
+        with self._owning():
+            playback = self.start(signal, rate, block)
+            with _Progress(bar, playback.scans) as shown:
+                shown.follow(playback)
 
     def play_blocks(self, blocks: Iterable[ArrayLike], rate: float,
                     progress: bool = False) -> None:
@@ -278,41 +310,26 @@ class Outputs:
         Ctrl+C, or an exception of the iterable, aborts the playback and is
         raised again. progress shows a bar of the scans generated (tqdm)."""
         bar = _progress_bar() if progress else None
-        stream = self.stream(rate)
-        with stream:
-            shown = bar(unit="scan", unit_scale=True) if bar is not None else None
-            try:
+        with self._owning():
+            with self.stream(rate) as stream, _Progress(bar, None) as shown:
                 for block in blocks:
                     stream.write(block)
-                    if shown is not None:
-                        shown.update(stream.generated - shown.n)
+                    shown.show(stream)
                 stream.end()
-                if shown is not None:
-                    while not stream.wait(0.1):
-                        shown.update(stream.generated - shown.n)
-                    shown.update(stream.generated - shown.n)
-            finally:
-                if shown is not None:
-                    shown.close()
+                shown.follow(stream)
 
-    def _follow(self, playback: Playback, bar) -> None:
-        """Waits for `playback` to end, with a progress bar when `bar` is
-        tqdm; an exception on the way aborts it first."""
-        shown = None
+    @contextlib.contextmanager
+    def _owning(self):
+        """Aborts the playback started inside when an exception leaves, as
+        early as it may land: also between a start and the wait for it."""
+        before = self._playback
         try:
-            if bar is None:
-                playback.wait()
-                return
-            shown = bar(total=playback.scans, unit="scan", unit_scale=True)
-            while not playback.wait(0.1):
-                shown.update(playback.generated - shown.n)
-            shown.update(playback.generated - shown.n)
+            yield
         except BaseException:
-            playback._stop()
+            started = self._playback
+            if started is not None and started is not before:
+                started._stop()
             raise
-        finally:
-            if shown is not None:
-                shown.close()
 
     def _release(self, playback: Playback) -> None:
         self._keep.pop(id(playback), None)

@@ -306,3 +306,29 @@ def test_a_block_out_of_range_is_refused_whole_and_the_stream_goes_on(sim):
             assert stream.written == 3000
             stream.write(blocks[1])
     assert np.array_equal(captured(sim), as_played(blocks))
+
+
+def test_ctrl_c_before_play_blocks_writes_leaves_nothing_begun(sim, monkeypatch):
+    def interrupted(self):
+        raise KeyboardInterrupt
+
+    monkeypatch.setattr(aoquad.Stream, "__enter__", interrupted)
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(KeyboardInterrupt):
+            outputs.play_blocks(blocks_of([100]), rate=1000)
+        outputs.set([0, 0, 0, 0])  # not busy with a stream left begun
+
+
+@pytest.mark.parametrize("call", ["play", "play_blocks"])
+def test_a_refused_play_leaves_the_running_playback_alone(sim, call):
+    sim.daqmxsim_set_time_scale(1.0)
+    with aoquad.Outputs() as outputs:
+        running = outputs.start(signal_of(5000), rate=1000)
+        with pytest.raises(aoquad.DaqError) as raised:
+            if call == "play":
+                outputs.play(signal_of(100), rate=1000)
+            else:
+                outputs.play_blocks(blocks_of([100]), rate=1000)
+        assert raised.value.code == aoquad.ERROR_BUSY
+        assert not running.done
+        running.abort()
