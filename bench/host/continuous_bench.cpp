@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host_session.h"
 #include "quiet_console.h"
 #include "side_by_side.h"
 
@@ -46,24 +47,6 @@ struct Wave {
     std::vector<std::vector<double>> channel;
 };
 
-void quietSimulator(double timeScale)
-{
-    daqmxsim_reset();
-    daqmxsim_set_time_scale(timeScale);
-    daqmxsim_set_trace(nullptr);
-    daqmxsim_set_capture(nullptr);
-    daqmxsim_set_timeline(nullptr);
-}
-
-aoquad_outputs *openOrSkip(benchmark::State &state)
-{
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
-        return nullptr;
-    }
-    return outputs;
-}
 
 double cpuSeconds()
 {
@@ -71,6 +54,16 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     const auto s = [](const timeval &t) { return t.tv_sec + t.tv_usec * 1e-6; };
     return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// The process's CPU time over the wall time while `run` runs.
+template <class Run>
+double cpuShare(Run &&run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = cpuSeconds();
+    run();
+    return (cpuSeconds() - cpu) / seconds(start);
 }
 
 int32 loop(aoquad_outputs *outputs, const Wave &w, int64 repeats)
@@ -105,13 +98,12 @@ void LoopCpu(benchmark::State &state)
         return;
     double share = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = cpuSeconds();
-        if (loop(outputs, w, 0) != 0)
-            state.SkipWithError("loop failed");
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        aoquad_outputs_abort(outputs);
-        share = (cpuSeconds() - cpu) / seconds(start);
+        share = cpuShare([&] {
+            if (loop(outputs, w, 0) != 0)
+                state.SkipWithError("loop failed");
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            aoquad_outputs_abort(outputs);
+        });
     }
     aoquad_outputs_close(outputs);
     state.counters["cpu_percent"] = 100 * share;
@@ -129,18 +121,17 @@ void StreamCpu(benchmark::State &state)
     double share = 0;
     int32 written = 0, waited = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = cpuSeconds();
-        if (aoquad_outputs_stream_begin(outputs, 100000.0, 0) != 0)
-            state.SkipWithError("stream_begin failed");
-        std::atomic<bool> stop{false};
-        std::thread writer([&] { written = streamUntil(outputs, w, kBlock, stop); });
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        stop = true;
-        writer.join();
-        aoquad_outputs_stream_end(outputs);
-        waited = aoquad_outputs_wait(outputs, -1);
-        share = (cpuSeconds() - cpu) / seconds(start);
+        share = cpuShare([&] {
+            if (aoquad_outputs_stream_begin(outputs, 100000.0, 0) != 0)
+                state.SkipWithError("stream_begin failed");
+            std::atomic<bool> stop{false};
+            std::thread writer([&] { written = streamUntil(outputs, w, kBlock, stop); });
+            std::this_thread::sleep_for(std::chrono::seconds(10));
+            stop = true;
+            writer.join();
+            aoquad_outputs_stream_end(outputs);
+            waited = aoquad_outputs_wait(outputs, -1);
+        });
     }
     aoquad_outputs_close(outputs);
     state.counters["cpu_percent"] = 100 * share;

@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host_session.h"
 #include "quiet_console.h"
 
 #include <algorithm>
@@ -42,24 +43,6 @@ struct Signal {
     std::vector<std::vector<double>> channel;
 };
 
-void quietSimulator(double timeScale)
-{
-    daqmxsim_reset();
-    daqmxsim_set_time_scale(timeScale);
-    daqmxsim_set_trace(nullptr);
-    daqmxsim_set_capture(nullptr);
-}
-
-// The build's chassis at +-1 V, or null after skipping the benchmark.
-aoquad_outputs *openOrSkip(benchmark::State &state)
-{
-    aoquad_outputs *outputs = nullptr;
-    if (aoquad_outputs_open(nullptr, -1, 1, &outputs) != 0) {
-        state.SkipWithError("open failed");
-        return nullptr;
-    }
-    return outputs;
-}
 
 // The signal's four channels through aoquad_outputs_play or _start, which
 // take the same arguments.

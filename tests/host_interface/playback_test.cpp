@@ -278,7 +278,8 @@ TEST_F(Playback, APlayReturnsItsOwnPlaybacksStatusNotOneStartedAfterIt)
 }
 
 // All four channels read one long array whose last value is out of range:
-// the check of the whole signal takes a while, and an abort ends it.
+// the check of the whole signal takes a while, and an abort ends it before
+// any task is made for it.
 TEST_F(Playback, AnAbortEndsTheStartsRangeCheckOfALongSignal)
 {
     aoquad_outputs *outputs = openOutputs(-1, 1);
@@ -296,6 +297,7 @@ TEST_F(Playback, AnAbortEndsTheStartsRangeCheckOfALongSignal)
         aoquad_outputs_abort(outputs);
     starting.join();
     EXPECT_EQ(status, AOQUAD_ERROR_ABORTED) << lastError().text;
+    EXPECT_TRUE(linesStartingWith(traceLines(), "DAQmxCreateTask").empty()) << trace();
     EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
     EXPECT_EQ(liveTasks(), 0);
 }

@@ -232,6 +232,68 @@ TEST_F(CaptureTest, ALargeBlockArrivesBitForBitAndIsCheckedToTheEnd)
     EXPECT_EQ(wav.data, frameBytes(block));
 }
 
+struct Regenerated {
+    const char *what;
+    double timeScale;
+    int32 mode;
+    std::uint64_t total;  // finite: the scans to generate
+};
+
+// A waveform written once and regenerated: the capture is the buffer
+// repeated from its first scan, as one generation. Finite: exactly its
+// total, at any time scale. Continuous: by the clock until the stop, or
+// one pass at time scale 0, where it then holds.
+TEST_F(CaptureTest, ARegeneratedWaveformIsCapturedRepeatedAsOneGeneration)
+{
+    constexpr std::uint64_t kWave = 7;
+    const std::vector<double> wave = ramp(kWave);
+    const Regenerated cases[] = {
+        {"finite at time scale 0", 0.0, DAQmx_Val_FiniteSamps, 7 * 5 + 3},
+        {"finite in real time", 1.0, DAQmx_Val_FiniteSamps, 7 * 50 + 3},
+        {"continuous at time scale 0", 0.0, DAQmx_Val_ContSamps, 0},
+        {"continuous in real time", 1.0, DAQmx_Val_ContSamps, 0},
+    };
+    for (const Regenerated &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        const std::string path = tempPath("regenerated.wav");
+        ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+        ASSERT_EQ(daqmxsim_set_time_scale(c.timeScale), 0);
+        TaskHandle task = makeTask();
+        ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, c.mode,
+                                        c.mode == DAQmx_Val_FiniteSamps ? c.total : kWave),
+                  0);
+        ASSERT_EQ(DAQmxCfgOutputBuffer(task, kWave), 0);
+        ASSERT_EQ(write(task, wave), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        std::uint64_t expected = c.total;
+        if (c.mode == DAQmx_Val_FiniteSamps) {
+            ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        } else {
+            EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.2), -200560) << "it runs until stopped";
+            uInt64 generated = 0;
+            ASSERT_EQ(DAQmxGetWriteTotalSampPerChanGenerated(task, &generated), 0);
+            if (c.timeScale == 0)
+                EXPECT_EQ(generated, kWave) << "one pass";
+            else
+                EXPECT_GT(generated, 100u) << "about 200 by the clock";
+            ASSERT_EQ(DAQmxStopTask(task), 0);
+            ASSERT_EQ(DAQmxGetWriteTotalSampPerChanGenerated(task, &generated), 0);
+            expected = generated;
+        }
+        const Wav wav = readWav(path);
+        expectHeader(wav, 1000, expected);
+        std::vector<double> repeated;
+        for (std::uint64_t i = 0; i < expected; ++i)
+            repeated.insert(repeated.end(), wave.begin() + 4 * (i % kWave),
+                            wave.begin() + 4 * (i % kWave + 1));
+        EXPECT_EQ(wav.data, frameBytes(repeated));
+        const std::size_t last = 4 * ((expected - 1) % kWave);
+        EXPECT_EQ(outputs(), std::vector<double>(wave.begin() + last, wave.begin() + last + 4));
+        ASSERT_EQ(DAQmxClearTask(task), 0);
+    }
+}
+
 TEST_F(CaptureTest, UnwritablePathIsRefused)
 {
     EXPECT_EQ(daqmxsim_set_capture((tempPath("no-such-dir") + "/capture.wav").c_str()), -1);
