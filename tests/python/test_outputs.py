@@ -366,8 +366,9 @@ print("then", playback.status)
 
 def test_a_forked_child_leaves_the_parents_outputs_alone(sim):
     env = dict(os.environ, DAQMXSIM_TIME_SCALE="1")
-    run = subprocess.run([sys.executable, "-c", FORKED_CHILD], env=env, capture_output=True,
-                         text=True, timeout=60)
+    # Newer interpreters warn of a fork with threads running; that is the case.
+    run = subprocess.run([sys.executable, "-W", "ignore::DeprecationWarning", "-c", FORKED_CHILD],
+                         env=env, capture_output=True, text=True, timeout=60)
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["child", "0", "parent", "playing", "True", "then",
                                   str(aoquad.ERROR_ABORTED)]
