@@ -17,7 +17,7 @@ failed=0
 for target in channel_list fault_rules; do
   echo "== fuzz $target (${seconds}s)"
   "$cxx" -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root/sim/src" -I"$root/src/driver" \
+    -I"$root/sim/src" -I"$root/sim/include" -I"$root/src/driver" \
     "$fuzz/${target}_fuzz.cpp" "$root/sim/src/$target.cpp" -o "$out/${target}_fuzz"
   corpus=$out/corpus/$target
   mkdir -p "$corpus"

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the 32-bit and 64-bit Windows DLLs with MinGW-w64 against the
-# simulated chassis, runs the whole test suite under wine (ctest runs each
-# test program through the toolchain's wine runner) and makes each build's
-# zip (build-win32/aoquad-<version>-win32.zip, ...). Installs what is missing.
+# Cross-builds the 32-bit and 64-bit Windows DLLs with MinGW-w64, each twice:
+# against the simulated chassis, whose whole test suite runs under wine
+# (ctest runs each test program through the toolchain's wine runner), and
+# for the real driver, whose zip is checked on this machine without it. Each
+# build makes its zip: build-win32/aoquad-sim-<version>-win32.zip and
+# build-lab-win32/aoquad-<version>-win32.zip, and the same for 64-bit.
+# Installs what is missing (clang and lld build a host as MSVC does, against
+# the zip's import libraries; llvm's dlltool makes them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive
@@ -16,7 +20,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 packages=(cmake ninja-build googletest g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-          wine wine64 wine32:i386)
+          wine wine64 wine32:i386 clang lld llvm)
 missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
@@ -39,10 +43,19 @@ for bits in 32 64; do
   cmake --build "$dir"
   rm -f "$dir/tests/windows/sine-digest.txt"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" </dev/null || failed+=("$bits-bit")
-  # The build's zip: DLLs, aoquad-run.exe, headers, README and licence.
+  # The build's zip: DLLs, aoquad-run.exe, headers, import libraries, docs.
   (cd "$dir" && cpack -G ZIP) || failed+=("$bits-bit zip")
   # Wine's server outlives the last program by a few seconds; end it now.
   WINEPREFIX="$PWD/$dir/wineprefix" wineserver -k 2>/dev/null || true
+
+  lab=build-lab-win$bits
+  echo "=== Windows $bits-bit for NI-DAQmx: build and zip checks under wine"
+  cmake -S . -B "$lab" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw$bits.cmake \
+    -DAOQUAD_DRIVER=nidaqmx -DAOQUAD_WERROR=ON -DAOQUAD_BUILD_BENCH=OFF
+  cmake --build "$lab"
+  ctest --test-dir "$lab" --output-on-failure -j "$jobs" </dev/null || failed+=("$bits-bit NI-DAQmx")
+  (cd "$lab" && cpack -G ZIP) || failed+=("$bits-bit NI-DAQmx zip")
+  WINEPREFIX="$PWD/$lab/wineprefix" wineserver -k 2>/dev/null || true
 done
 # Both DLLs give the same sine bits: each test run wrote its DLL's digest.
 digests=()

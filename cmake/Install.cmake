@@ -6,12 +6,21 @@ install(TARGETS aoquad EXPORT aoquadTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# The library loads the simulated chassis from its own folder.
+# The library loads the simulated chassis from its own folder; its header
+# lets a host set it up (trace, faults, capture) in its own process. A build
+# for the real driver carries none of it.
 if(AOQUAD_DRIVER STREQUAL "simulated")
   install(TARGETS daqmxsim
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/sim/include/daqmxsim.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+endif()
+
+# For MSVC hosts: the .def file and the import libraries Windows.cmake makes.
+if(WIN32)
+  install(FILES ${AOQUAD_WINDOWS_LINK_FILES} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 install(EXPORT aoquadTargets NAMESPACE aoquad::

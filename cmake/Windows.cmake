@@ -1,5 +1,6 @@
 # Windows specifics of the two DLLs: plain file names, exactly the library's
-# exports, the version resource and the load notification. Included before
+# exports, the version resource, the load notification and the import
+# libraries that MSVC hosts link against. Included before
 # the subdirectories; the per-target steps run once the whole tree is read.
 if(CMAKE_VERSION VERSION_LESS 3.19)
   message(FATAL_ERROR "Windows builds need CMake 3.19 or newer (cmake_language DEFER)")
@@ -49,11 +50,52 @@ function(aoquad_version_resource target description)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/src/${target}.rc)
 endfunction()
 
+# What an MSVC host links against, shipped in lib/ (Install.cmake): the
+# library's .def file and import library, and for a simulated build the
+# simulator's import library. GNU ld makes import libraries too
+# (libaoquad.dll.a), which MinGW hosts use.
+set(AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/src/aoquad.def ${CMAKE_BINARY_DIR}/lib/aoquad.lib)
+if(AOQUAD_DRIVER STREQUAL "simulated")
+  list(APPEND AOQUAD_WINDOWS_LINK_FILES ${CMAKE_BINARY_DIR}/lib/daqmxsim.lib)
+endif()
+# llvm-dlltool writes MSVC's own import library format. GNU dlltool's links
+# too, but its objects lack the safe-exception-handler mark, so that a
+# 32-bit MSVC link with /SAFESEH (Visual Studio's default) refuses them.
+find_program(AOQUAD_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
+if(AOQUAD_LLVM_DLLTOOL)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(aoquad_implib_tool ${AOQUAD_LLVM_DLLTOOL} -m i386)
+  else()
+    set(aoquad_implib_tool ${AOQUAD_LLVM_DLLTOOL} -m i386:x86-64)
+  endif()
+elseif(CMAKE_DLLTOOL)
+  message(WARNING "llvm-dlltool not found: the MSVC import libraries come from GNU dlltool, "
+                  "and 32-bit MSVC hosts must link them with /SAFESEH:NO")
+  set(aoquad_implib_tool ${CMAKE_DLLTOOL})
+else()
+  message(FATAL_ERROR "llvm-dlltool or dlltool is needed for the import libraries of MSVC hosts")
+endif()
+
+# `implib` made from `def` at build time, as a target of the default build.
+# On 32-bit each name gets the underscore that MSVC's C names carry, and -k
+# imports a stdcall name such as _DAQmxStartTask@4 from the DLL's plain
+# export DAQmxStartTask. It runs in the library's folder: the tool may name
+# symbols after the path it is given, which has no place in a shipped file.
+function(aoquad_import_library target def implib)
+  get_filename_component(folder ${implib} DIRECTORY)
+  get_filename_component(name ${implib} NAME)
+  add_custom_command(OUTPUT ${implib}
+    COMMAND ${aoquad_implib_tool} -d ${def} -k -l ${name}
+    WORKING_DIRECTORY ${folder} DEPENDS ${def} VERBATIM)
+  add_custom_target(${target}_msvc_import_library ALL DEPENDS ${implib})
+endfunction()
+
 # aoquad.dll: a .def file made from the export list, so that the DLL exports
-# those plain cdecl names and nothing else; DllMain.
+# those plain cdecl names and nothing else; DllMain. An import library for
+# MSVC hosts from the same file.
 function(aoquad_windows_library target)
   file(STRINGS ${PROJECT_SOURCE_DIR}/src/aoquad.exports names)
-  set(def "EXPORTS\n")
+  set(def "LIBRARY ${target}.dll\nEXPORTS\n")
   foreach(name IN LISTS names)
     string(APPEND def "    ${name}\n")
   endforeach()
@@ -63,6 +105,33 @@ function(aoquad_windows_library target)
     ${PROJECT_SOURCE_DIR}/src/platform/dll_main.c)
   # Only the .def decides what is exported, never ld's export-all fallback.
   target_link_options(${target} PRIVATE -Wl,--exclude-all-symbols)
+  aoquad_import_library(${target} ${CMAKE_BINARY_DIR}/src/${target}.def
+                        ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${target}.lib)
+endfunction()
+
+# daqmxsim.lib, for MSVC hosts of the simulator: on 32-bit the driver
+# functions under their stdcall names (as a host that declares them as the
+# driver does calls them) and the control functions under their cdecl ones;
+# on 64-bit the plain names.
+function(aoquad_simulator_import_library target)
+  set(control ${DAQMXSIM_EXPORTS})
+  list(FILTER control EXCLUDE REGEX "^DAQmx")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(stdcall_def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
+    file(STRINGS ${stdcall_def} driver REGEX "^[ \t]*DAQmx[A-Za-z0-9]+@[0-9]+")
+    list(TRANSFORM driver STRIP)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stdcall_def})
+  else()
+    set(driver ${DAQMXSIM_EXPORTS})
+    list(FILTER driver INCLUDE REGEX "^DAQmx")
+  endif()
+  set(def "LIBRARY ${target}.dll\nEXPORTS\n")
+  foreach(name IN LISTS driver control)
+    string(APPEND def "    ${name}\n")
+  endforeach()
+  set(file ${CMAKE_BINARY_DIR}/sim/${target}-import.def)
+  file(CONFIGURE OUTPUT ${file} CONTENT "${def}")
+  aoquad_import_library(${target} ${file} ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/${target}.lib)
 endfunction()
 
 # daqmxsim.dll stands in for nicaiu.dll: on 32-bit the driver's functions are
@@ -96,6 +165,9 @@ endfunction()
 function(aoquad_windows_finish)
   aoquad_windows_library(aoquad)
   aoquad_windows_simulator(daqmxsim)
+  if(AOQUAD_DRIVER STREQUAL "simulated")
+    aoquad_simulator_import_library(daqmxsim)
+  endif()
   aoquad_version_resource(aoquad "aoquad: analog output on the four channels of a cDAQ module")
   aoquad_version_resource(daqmxsim "aoquad's simulated cDAQ chassis, a stand-in for the NI-DAQmx driver")
   aoquad_version_resource(aoquad-run "aoquad-run: runs the aoquad library's console routines")

@@ -4,6 +4,8 @@
  * by its plain name. */
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
+#include "about.h"
+#include "console_output.h"
 #include "play.h"
 
 #include <stdio.h>
@@ -20,15 +22,6 @@
 typedef int32 (AOQUAD_CALL *Routine)(void);
 
 static const char *const kRoutines[] = {"testSignal", "testSinus", "testPTP", "main"};
-
-static void usage(FILE *to)
-{
-    fprintf(to,
-            "usage: aoquad-run [testSignal | testSinus | testPTP | main]\n"
-            "       aoquad-run play [OPTION...] FILE   (see aoquad-run play --help)\n"
-            "Runs one of the aoquad library's console routines (main by default)\n"
-            "and exits with its result, or plays a sound file on the outputs.\n");
-}
 
 /* Where the library is looked for, relative to the program's folder: beside
  * it (a build folder, a Windows install) and then in the installed library
@@ -154,15 +147,6 @@ static void *findInLibrary(const char *name, int *loaded)
     return library != NULL ? lookUp(library, name) : NULL;
 }
 
-/* --help names the library file it loads, so that a user sees which build
- * runs. */
-static void showLibrary(void)
-{
-    const char *path;
-    if (theLibrary(&path) != NULL)
-        printf("library: %s\n", path);
-}
-
 static void *findFunction(const char *name)
 {
     int loaded;
@@ -184,26 +168,27 @@ static Routine findRoutine(const char *name)
 
 int main(int argc, char **argv)
 {
+    setUpConsoleOutput();
     const char *name = "main";
     if (argc >= 2 && strcmp(argv[1], "play") == 0)
         return runPlay(argc - 1, argv + 1, findFunction);
     if (argc > 2) {
-        usage(stderr);
+        printUsage(stderr);
         return 2;
     }
     if (argc == 2) {
-        if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) {
-            usage(stdout);
-            showLibrary();
-            return 0;
-        }
+        const char *path;
+        if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)
+            return printHelp(theLibrary(&path) != NULL ? path : NULL, findFunction);
+        if (strcmp(argv[1], "--version") == 0)
+            return printVersion(theLibrary(&path) != NULL ? path : NULL, findFunction);
         name = NULL;
         for (size_t i = 0; i < sizeof kRoutines / sizeof kRoutines[0]; ++i)
             if (strcmp(argv[1], kRoutines[i]) == 0)
                 name = kRoutines[i];
         if (name == NULL) {
             fprintf(stderr, "aoquad-run: unknown routine '%s'\n", argv[1]);
-            usage(stderr);
+            printUsage(stderr);
             return 2;
         }
     }

@@ -1,5 +1,7 @@
 #include "play_options.h"
 
+#include "sound_file.h"
+
 #include <errno.h>
 #include <math.h>
 #include <stdlib.h>
@@ -8,15 +10,22 @@
 void printPlayUsage(FILE *to)
 {
     fprintf(to,
-            "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--device NAME] [--block N] FILE\n"
+            "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--gain G] [--device NAME]\n"
+            "                       [--block N] [--loop | --repeat N] FILE\n"
             "Plays a sound file of 1 to 4 channels (WAV, FLAC, AIFF, ...) on the outputs\n"
-            "ao0 to ao3, one channel each; missing channels hold 0 V. Samples are volts:\n"
-            "float files as they are, integer files scaled to -1..1.\n"
+            "ao0 to ao3, one channel each, as it reads it; missing channels hold 0 V.\n"
+            "FILE - is standard input: a pipe carries a WAV of integer or float samples.\n"
+            "Samples are volts: float files as they are, integer files scaled to -1..1.\n"
             "  --rate R         scans per second (default: the file's rate)\n"
             "  --volts MIN,MAX  the outputs' range (default: -10,10)\n"
+            "  --gain G         multiplies every sample by G (default: 1)\n"
             "  --device NAME    the chassis (default: the library's)\n"
-            "  --block N        scans written at a time (default: the library's choice)\n"
-            "Ctrl+C stops the playback; the exit status is then 130.\n");
+            "  --block N        scans read and written at a time (default: about 0.1 s)\n"
+            "  --loop           plays the file over and over until stopped\n"
+            "  --repeat N       plays the file N times without a gap\n"
+            "                   (--loop and --repeat hold at most %d scans, %d MiB)\n"
+            "Ctrl+C or SIGTERM stops the playback; the exit status is then 130 or 143.\n",
+            kLoopScansMax, (int)(kLoopScansMax / (1024 * 1024 / (kOutputs * sizeof(double)))));
 }
 
 static int parseNumber(const char *text, double *value)
@@ -38,14 +47,14 @@ static int parseVolts(const char *text, PlayOptions *options)
     return parseNumber(low, &options->minVolts) && parseNumber(comma + 1, &options->maxVolts);
 }
 
-static int parseBlock(const char *text, int32_t *block)
+static int parseCount(const char *text, long long least, long long most, long long *count)
 {
     char *end;
     errno = 0;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || errno == ERANGE || value < 0 || value > INT32_MAX)
+    long long value = strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < least || value > most)
         return 0;
-    *block = (int32_t)value;
+    *count = value;
     return 1;
 }
 
@@ -76,6 +85,8 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
     memset(options, 0, sizeof *options);
     options->minVolts = -10.0;
     options->maxVolts = 10.0;
+    options->gain = 1.0;
+    long long count;
     int files = 0, onlyFiles = 0;
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
@@ -100,11 +111,26 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
                 return malformed("--device takes a device name", value);
             options->device = value;
         } else if ((value = optionValue("--block", argc, argv, &i)) != NULL) {
-            if (!parseBlock(value, &options->block))
+            if (!parseCount(value, 0, INT32_MAX, &count))
                 return malformed("--block takes a whole number of scans", value);
+            options->block = (int32_t)count;
+        } else if ((value = optionValue("--gain", argc, argv, &i)) != NULL) {
+            if (!parseNumber(value, &options->gain))
+                return malformed("--gain takes a number", value);
+        } else if ((value = optionValue("--repeat", argc, argv, &i)) != NULL) {
+            if (!parseCount(value, 1, INT64_MAX, &count))
+                return malformed("--repeat takes a whole number of times, 1 or more", value);
+            options->repeats = count;
+        } else if (strcmp(arg, "--loop") == 0) {
+            options->loop = 1;
         } else {
             return malformed("unknown option", arg);
         }
+    }
+    if (options->loop && options->repeats > 0) {
+        fprintf(stderr, "aoquad-run play: --loop and --repeat exclude each other\n");
+        printPlayUsage(stderr);
+        return 2;
     }
     if (files != 1) {
         fprintf(stderr, "aoquad-run play: %s\n",

@@ -5,13 +5,20 @@
 #include <stdint.h>
 #include <stdio.h>
 
+/* The longest file --loop and --repeat hold: four channels of doubles,
+ * 128 MiB, and the longest waveform the driver repeats by itself. */
+enum { kLoopScansMax = 4194304 };
+
 typedef struct PlayOptions {
     const char *file;
     const char *device; /* NULL: the build's chassis */
     double rate;        /* when rateGiven; else the file's own */
     int rateGiven;
     double minVolts, maxVolts;
-    int32_t block;      /* 0: the library chooses */
+    int32_t block;      /* scans read and written at a time; 0: about 0.1 s */
+    double gain;        /* every sample is multiplied by it */
+    int loop;           /* until stopped */
+    int64_t repeats;    /* 0: once, as it streams */
     int help;
 } PlayOptions;
 

@@ -1,4 +1,4 @@
-/* Reading a sound file into four channel arrays of volts. */
+/* Reading a sound block by block as volts, from a file or a pipe. */
 #ifndef AOQUAD_RUN_SOUND_FILE_H
 #define AOQUAD_RUN_SOUND_FILE_H
 
@@ -8,19 +8,41 @@
 
 enum { kOutputs = 4 };
 
-typedef struct Sound {
-    double *channels[kOutputs]; /* frames samples each; missing ones all 0 */
-    int64_t frames;
+typedef struct SoundFile SoundFile;
+
+typedef struct SoundInfo {
+    int channels; /* 1 to kOutputs */
     int rate;
-} Sound;
+    int64_t frames;    /* what its header declares; -1: until the end of the stream */
+    int rereadable;    /* a regular file, which rewindSound reads again */
+    const char *name;  /* for messages */
+} SoundInfo;
 
-/* Reads `path` (any format libsndfile reads, 1 to 4 channels): float
- * samples as they are, integer samples divided by 2^(bits-1). Stops early
- * when *interrupted becomes non-zero. Returns 0, or -1 with one line of
- * reason in `error`; *sound owns its arrays either way (freeSound). */
-int readSound(const char *path, Sound *sound, char *error, size_t size,
-              const volatile sig_atomic_t *interrupted);
+/* Opens `path` ("-": standard input). A regular file may be any format
+ * libsndfile reads; a pipe carries a WAV of integer or float samples,
+ * whose lengths may be unknown. Waiting on a pipe ends once *stop is
+ * non-zero. Returns the sound, or NULL with one line of reason in `error`. */
+SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundInfo *info,
+                     char *error, size_t size);
 
-void freeSound(Sound *sound);
+/* Reads up to n scans into out[0..3] (channels the sound lacks are 0):
+ * fewer only at its end, once *stop is non-zero or once it gave up. Returns the count, or
+ * -1 with the reason in `error`. */
+int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, size_t size);
+
+/* While a read waits on a pipe that sends nothing, giveUp(context) is
+ * asked every 50 ms; once it returns non-zero, reads return what they have
+ * and soundGaveUp says so. */
+void watchSilence(SoundFile *sound, int (*giveUp)(void *context), void *context);
+int soundGaveUp(const SoundFile *sound);
+
+/* Reads a regular file again from its first scan. */
+int rewindSound(SoundFile *sound, char *error, size_t size);
+
+/* Once readSound has reached the end: non-zero when the sound ended before
+ * the length its header declares. */
+int soundTruncated(const SoundFile *sound);
+
+void closeSound(SoundFile *sound);
 
 #endif

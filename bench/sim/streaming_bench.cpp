@@ -74,7 +74,8 @@ void StreamThroughSimulator(benchmark::State &state)
         failures += DAQmxWaitUntilTaskDone(task, -1) != 0;
 
         state.PauseTiming();
-        // The first run sizes the buffer; later ones reuse it.
+        // Each task's buffer is its own, freed when the task is cleared:
+        // what the runs after the first allocate again.
         if (!first)
             simulatorBytes += daqmxsim_sample_bytes_allocated() - bytesBefore;
         first = false;

@@ -37,8 +37,9 @@ extern "C" {
  * repeat in a process), the per-function call counts and the generation
  * count, and drops the fault rules. Time scale, trace and capture settings
  * stay. Returns once the threads of the generations it ended have finished
- * (a thread still in a done callback is not waited for), so that a program
- * may exit right after it. */
+ * (a thread still in a done callback is not waited for; one in an every-N
+ * callback is, unless the reset comes from that callback), so that a
+ * program may exit right after it. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
 
 /* Factor on every generation's duration: 1 is real time, 0 is instant,
@@ -81,6 +82,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void);
 /* Bytes of sample memory the simulator has allocated since the process
  * started (never reset): a benchmark's view of buffer reuse. */
 DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void);
+
+/* Bytes of sample memory the simulator holds now: the buffers of the tasks
+ * not yet cleared. */
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_held(void);
 
 #ifdef __cplusplus
 }

@@ -25,6 +25,17 @@ int control_call(Body &&body) noexcept
 
 const char *or_empty(const char *text) { return text ? text : ""; }
 
+// One of the sample memory's accounts; 0 when the state cannot be reached.
+unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() const) noexcept
+{
+    unsigned long long bytes = 0;
+    control_call([&bytes, account](Sim &s) {
+        bytes = (s.buffers.*account)();
+        return 0;
+    });
+    return bytes;
+}
+
 }  // namespace
 
 extern "C" {
@@ -120,12 +131,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void)
 
 DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_allocated(void)
 {
-    unsigned long long bytes = 0;
-    control_call([&bytes](Sim &s) {
-        bytes = s.buffers.bytes_allocated();
-        return 0;
-    });
-    return bytes;
+    return sample_bytes(&BufferPool::bytes_allocated);
+}
+
+DAQMXSIM_API unsigned long long DAQMXSIM_CDECL daqmxsim_sample_bytes_held(void)
+{
+    return sample_bytes(&BufferPool::bytes_held);
 }
 
 }  // extern "C"

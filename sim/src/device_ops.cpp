@@ -1,3 +1,4 @@
+#include "driver_info.h"
 #include "error_text.h"
 #include "ops.h"
 #include "task_lifecycle.h"
@@ -10,7 +11,8 @@ int32 check_device(const char *device)
 {
     if (!device)
         return fail(-200604);
-    if (!chassis::is_chassis(device))
+    // The chassis and its module are devices of their own.
+    if (!product_of(device))
         return fail(-200220, {}, std::string("Device Specified: ") + device);
     return 0;
 }
@@ -32,10 +34,12 @@ int32 op_reset_device(Sim &s, const char *device)
     if (const int32 status = check_device(device))
         return status;
     // Everything running on the device is aborted, without done events;
-    // the tasks stay and still need clearing.
+    // the tasks stay and still need clearing. The module's reset concerns
+    // the tasks with channels on it, the chassis's every task.
+    const bool whole_chassis = chassis::is_chassis(device);
     for (const auto &entry : s.tasks.all()) {
         Task &task = *entry.second;
-        if (task.state != RunState::Idle)
+        if (task.state != RunState::Idle && (whole_chassis || !task.channels.empty()))
             halt_task(s, task, kStatusDeviceReset,
                       format_error(kStatusDeviceReset, message_for(kStatusDeviceReset), {}, task.name));
     }

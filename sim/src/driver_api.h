@@ -12,5 +12,6 @@
 #  endif
 #endif
 #include "daqmx_api.h"
+#include "daqmx_attribute_api.h"
 
 #endif

@@ -10,8 +10,9 @@ struct Message {
     const char *text;
 };
 
-// Codes the library meets, with the driver's wording where it is known and
-// a text in the same style where only the code is.
+// Every code the simulator returns, and the driver's warnings a fault rule
+// is likely to inject, with the driver's wording where it is known and a
+// text in the same style where only the code is.
 constexpr Message kMessages[] = {
     {-200088, "Task specified is invalid or does not exist."},
     {-200089, "Task name specified conflicts with an existing task name."},
@@ -55,6 +56,29 @@ constexpr Message kMessages[] = {
               "up as samples currently in the buffer are generated."},
     {-200289, "Attempted to write samples beyond the last sample of the finite generation. They would never be "
               "generated."},
+    {-200197, "Specified property is not supported by this driver. The property's ID may be wrong, or the "
+              "property belongs to a newer driver."},
+    {-200452, "Specified property is not supported by the device or is not applicable to the task."},
+    {-200557, "Specified property cannot be set while the task is running. Set the property prior to starting "
+              "the task, or stop the task prior to setting the property."},
+    {-200486, "Specified channel is not in the task."},
+    {-200657, "The property has different values on the channels specified. Read the property of each channel "
+              "on its own."},
+    {-200228, "Buffer is too small to fit the string."},
+    {-200524, "Write cannot be performed, because the number of channels in the data does not match the number "
+              "of channels in the task. Supply data for every channel in the task."},
+    {-200964, "Every N Samples Acquired Into Buffer event is not supported on output tasks. Use the Every N "
+              "Samples Transferred From Buffer event instead."},
+    {-200967, "The Every N Samples event is already registered for this task. Unregister it before registering "
+              "it again."},
+    {-200986, "The Every N Samples event cannot be unregistered while the task is running. Stop the task before "
+              "unregistering the event."},
+    {-200020, "Self-test of the device has failed."},
+    {200010, "Finite acquisition or generation has been stopped before the requested number of samples were "
+             "acquired or generated."},
+    {200015, "While writing to the buffer during a regeneration, the actual data generated might have alternated "
+             "between old data and new data."},
+    {kStatusBadSetting, "A setting of the simulated driver cannot be used."},
     {kStatusDeviceReset, "The task was aborted because its device was reset."},
     {kStatusWriteInterrupted, "The write was interrupted because the task was stopped or aborted while the write "
                               "waited for space in the buffer."},

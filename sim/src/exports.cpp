@@ -2,6 +2,7 @@
 // calls them. Each names its operation and how its arguments appear in the
 // trace.
 #include "driver_call.h"
+#include "every_n_event.h"
 
 using namespace daqmxsim;
 
@@ -50,7 +51,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxCreateAOVoltageChan(TaskHandle taskHandle, co
     return driver_call(
         {Fn::DAQmxCreateAOVoltageChan, taskHandle},
         [&](Sim &s, Held &) {
-            return op_create_channels(s, taskHandle, physicalChannel, minVal, maxVal, units);
+            return op_create_channels(s, taskHandle, physicalChannel, nameToAssignToChannel, minVal, maxVal, units);
         },
         [&](TraceLine &line, Sim &) {
             line.handle(taskHandle).text(physicalChannel).text(nameToAssignToChannel).number(minVal).number(maxVal);
@@ -131,7 +132,8 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxWaitUntilTaskDone(TaskHandle taskHandle, floa
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxStopTask(TaskHandle taskHandle)
 {
     return driver_call(
-        {Fn::DAQmxStopTask, taskHandle}, [&](Sim &s, Held &) { return op_stop(s, taskHandle); },
+        {Fn::DAQmxStopTask, taskHandle},
+        [&](Sim &s, Held &held) { return wait_for_every_n_callback(s, held, taskHandle, op_stop(s, taskHandle)); },
         [&](TraceLine &line, Sim &) { line.handle(taskHandle); });
 }
 

@@ -1,6 +1,7 @@
 #include "generation.h"
 
 #include "error_text.h"
+#include "every_n_event.h"
 #include "trace_format.h"
 
 #include <algorithm>
@@ -86,12 +87,24 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         const std::uint64_t seen = task.fill;
         const auto changed = [&] { return g.cancelled || task.fill != seen; };
         at = end.ends && g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
-        if (!end.ends || at == Clock::time_point::max())
-            s.changed.wait(held, changed);
-        else if (Clock::now() >= at)
+        const bool at_end = end.ends && at != Clock::time_point::max() && Clock::now() >= at;
+        // Every-N events come as their scans are generated, and all those
+        // due by the end before it.
+        const std::uint64_t event = next_every_n_scan(task, g);
+        if (event != UINT64_MAX && (event <= generated_now(g, task) || (at_end && event <= end.scans))) {
+            call_every_n(s, held, task, g, self);
+            continue;
+        }
+        if (at_end)
             break;
+        Clock::time_point wake = end.ends ? at : Clock::time_point::max();
+        const Clock::time_point event_at = event != UINT64_MAX && g.scale > 0 ? time_of_scan(g, event) : wake;
+        if (event_at < wake)
+            wake = event_at + std::chrono::microseconds(1);  // past the rounding of the clock's scan count
+        if (wake == Clock::time_point::max())
+            s.changed.wait(held, changed);
         else
-            s.changed.wait_until(held, at, changed);
+            s.changed.wait_until(held, wake, changed);
     }
     account(s, task, g, end.scans);
     g.status = end.status;
@@ -164,7 +177,11 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
     return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
 }
 
-bool write_moves_the_end(const Generation &g, const Task &task) { return g.scale > 0 || task.fill >= limit_of(g); }
+bool write_moves_the_end(const Generation &g, const Task &task)
+{
+    // At time scale 0 a write also makes every-N events due.
+    return g.scale > 0 || task.fill >= limit_of(g) || task.every_n_callback;
+}
 
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans)
 {

@@ -5,7 +5,8 @@
 // (capture, then the outputs take the last scan), traces `done(#N, status)`,
 // writes its timeline row, calls the done callback, and only after the
 // callback returns releases the waiters. Stop, abort, clear and reset end a
-// generation early instead, without a done event.
+// generation early instead, without a done event. On its way the thread
+// calls a registered every-N callback (every_n_event.h).
 #ifndef DAQMXSIM_GENERATION_H
 #define DAQMXSIM_GENERATION_H
 

@@ -31,10 +31,12 @@ void GenerationThreads::settle(std::unique_lock<std::mutex> &held, std::conditio
 {
     const std::uint64_t last = started_;
     ++settling_;
+    const std::thread::id self = std::this_thread::get_id();
     changed.wait(held, [&] {
         for (const GenerationThread &entry : entries_)
             if (entry.number <= last && (task == 0 || entry.task == task) &&
-                entry.state == GenerationThread::State::Running)
+                (entry.state == GenerationThread::State::Running ||
+                 (entry.state == GenerationThread::State::InEveryN && entry.thread.get_id() != self)))
                 return false;
         return true;
     });

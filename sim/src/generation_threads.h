@@ -20,6 +20,7 @@ struct GenerationThread {
     enum class State {
         Running,     // in the simulator's code
         InCallback,  // in the host's done callback, which may wait for anything
+        InEveryN,    // in the host's every-N-samples callback, which the host frees after a clear
         Ended,       // past its last use of the simulator's state, for a reset to join
     };
     std::thread thread;
@@ -41,7 +42,8 @@ public:
     void finish(GenerationThread &self);
     // Waits, releasing `held` meanwhile, until every thread started before
     // the call (for the task with serial `task` only, unless it is 0) has
-    // finished or is in a done callback, and joins those that finished.
+    // finished or is in a done callback, and joins those that finished. A
+    // thread in an every-N callback is waited for, unless it is the caller.
     // The threads waited for must be on their way to their end: their
     // generations ended or cancelled.
     void settle(std::unique_lock<std::mutex> &held, std::condition_variable &changed,

@@ -1,6 +1,7 @@
 // The driver functions of streaming output, task state and driver
 // information, which the host interface uses. Traced as the others are.
 #include "driver_call.h"
+#include "every_n_event.h"
 
 using namespace daqmxsim;
 
@@ -39,7 +40,12 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxIsTaskDone(TaskHandle taskHandle, bool32 *isT
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxTaskControl(TaskHandle taskHandle, int32 action)
 {
     return driver_call(
-        {Fn::DAQmxTaskControl, taskHandle}, [&](Sim &s, Held &) { return op_task_control(s, taskHandle, action); },
+        {Fn::DAQmxTaskControl, taskHandle},
+        [&](Sim &s, Held &held) {
+            const int32 status = op_task_control(s, taskHandle, action);
+            const bool stops = action == DAQmx_Val_Task_Stop || action == DAQmx_Val_Task_Abort;
+            return stops ? wait_for_every_n_callback(s, held, taskHandle, status) : status;
+        },
         [&](TraceLine &line, Sim &) { line.handle(taskHandle).integer(action); });
 }
 

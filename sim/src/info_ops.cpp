@@ -1,5 +1,6 @@
 // What the driver says of itself and of its devices: error texts by code,
 // its version, the devices' product types, and that they are simulated.
+#include "driver_info.h"
 #include "error_text.h"
 #include "ops.h"
 #include "text_util.h"
@@ -7,13 +8,16 @@
 namespace daqmxsim {
 namespace {
 
-// The driver release the simulator stands in for: NI-DAQmx 23.8.
-constexpr uInt32 kMajorVersion = 23;
-constexpr uInt32 kMinorVersion = 8;
 constexpr const char *kChassisType = "cDAQ-9181";
 constexpr const char *kModuleType = "NI 9263";
 
-// The product type of a device the chassis model knows, or nullptr.
+int32 unknown_device(const char *device)
+{
+    return fail(-200220, {}, std::string("Device Specified: ") + device);
+}
+
+}  // namespace
+
 const char *product_of(const char *device)
 {
     if (chassis::is_chassis(device))
@@ -22,13 +26,6 @@ const char *product_of(const char *device)
         return kModuleType;
     return nullptr;
 }
-
-int32 unknown_device(const char *device)
-{
-    return fail(-200220, {}, std::string("Device Specified: ") + device);
-}
-
-}  // namespace
 
 int32 op_error_string(int32 code, char *buffer, uInt32 size)
 {

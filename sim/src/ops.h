@@ -16,7 +16,8 @@ using Held = std::unique_lock<std::mutex>;
 
 // Tasks and their configuration (task_ops.cpp).
 int32 op_create_task(Sim &s, const char *name, TaskHandle *handle);
-int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, float64 min, float64 max, int32 units);
+int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char *names, float64 min, float64 max,
+                         int32 units);
 int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 rate, int32 edge, int32 mode,
                          uInt64 samps_per_chan);
 int32 op_configure_buffer(Sim &s, TaskHandle handle, uInt32 samps_per_chan);

@@ -144,7 +144,7 @@ int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool
         return fail(-200453, task->name);
     if (task->channels.empty())
         return fail(-200478, task->name);
-    if (auto_start && task->done_callback)
+    if (auto_start && (task->done_callback || task->every_n_callback))
         return fail(-200985, task->name);
     const WriteArray array{values, static_cast<std::uint64_t>(samps_per_chan),
                            layout == DAQmx_Val_GroupByScanNumber};

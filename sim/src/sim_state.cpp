@@ -1,11 +1,36 @@
 #include "sim_state.h"
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
+
 namespace daqmxsim {
+namespace {
+
+#if !defined(_WIN32)
+// A process forked while a generation thread or a writer holds the lock
+// would leave the child's copy locked for ever: the forking thread holds it
+// while the process is copied, so that the child can make driver calls of
+// its own. (The child has none of the parent's generation threads.)
+void lock_before_fork() { sim().mutex.lock(); }
+void unlock_after_fork() { sim().mutex.unlock(); }
+#endif
+
+Sim *make_state()
+{
+    Sim *state = new Sim;
+#if !defined(_WIN32)
+    pthread_atfork(lock_before_fork, unlock_after_fork, unlock_after_fork);
+#endif
+    return state;
+}
+
+}  // namespace
 
 Sim &sim()
 {
     // Deliberately leaked: generation threads may outlive static destruction.
-    static Sim *const state = new Sim;
+    static Sim *const state = make_state();
     return *state;
 }
 

@@ -54,12 +54,14 @@ struct Generation {
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
     std::thread::id callback_thread;  // while the done callback runs
+    std::uint64_t every_n_fired = 0;  // every-N-samples events called so far
 };
 
 struct Channel {
     int output;
     double min;
     double max;
+    std::string name;  // given at its creation; "" for its physical name
 };
 
 struct Task {
@@ -81,6 +83,12 @@ struct Task {
 
     DAQmxDoneEventCallbackPtr done_callback = nullptr;
     void *done_data = nullptr;
+    // The every-N-samples event: called every `every_n_samples` scans
+    // generated; `every_n_thread` is the thread inside its callback.
+    DAQmxEveryNSamplesEventCallbackPtr every_n_callback = nullptr;
+    void *every_n_data = nullptr;
+    std::uint32_t every_n_samples = 0;
+    std::thread::id every_n_thread;
 
     RunState state = RunState::Idle;
     std::shared_ptr<Generation> generation;  // the latest

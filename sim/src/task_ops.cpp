@@ -1,3 +1,4 @@
+#include "channel_names.h"
 #include "error_text.h"
 #include "ops.h"
 #include "task_lifecycle.h"
@@ -43,8 +44,10 @@ int32 op_create_task(Sim &s, const char *name, TaskHandle *handle)
 }
 
 // The name to assign and the custom scale are optional: NULL is "", no name
-// and no scale. Neither changes anything in a simulation.
-int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, float64 min, float64 max, int32 units)
+// and no scale. A name given is what the attribute functions know the
+// channel by; the scale changes nothing in a simulation.
+int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char *names, float64 min, float64 max,
+                         int32 units)
 {
     const auto task = s.tasks.find(handle);
     if (!task)
@@ -66,6 +69,19 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, float64 mi
             return fail(-200489, task->name, "Channel Name: " + chassis::channel_name(output));
         outputs.push_back(output);
     }
+    const AssignedNames assigned = assign_names(names, resolved.outputs.size());
+    if (assigned.status != 0)
+        return fail(assigned.status, task->name, assigned.details);
+    std::vector<std::string> taken;
+    for (const Channel &channel : task->channels)
+        taken.push_back(channel_name_of(channel));
+    for (std::size_t i = 0; i < resolved.outputs.size(); ++i) {
+        const std::string name = channel_name_of({resolved.outputs[i], min, max, assigned.names[i]});
+        for (const std::string &other : taken)
+            if (same_name(other, name))
+                return fail(-200489, task->name, "Channel Name: " + name);
+        taken.push_back(name);
+    }
     const int first = resolved.outputs.front();
     for (const auto &[property, value] : {std::pair{"AO.Min", min}, std::pair{"AO.Max", max}})
         if (!(value >= chassis::kMinVolts && value <= chassis::kMaxVolts))
@@ -76,8 +92,8 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, float64 mi
         return fail(-200082, task->name,
                     "Minimum Value: " + trace_double(min) + "\nMaximum Value: " + trace_double(max) +
                         "\nChannel Name: " + chassis::channel_name(first));
-    for (int output : resolved.outputs)
-        task->channels.push_back({output, min, max});
+    for (std::size_t i = 0; i < resolved.outputs.size(); ++i)
+        task->channels.push_back({resolved.outputs[i], min, max, assigned.names[i]});
     task->fill = 0;  // scans of the old width mean nothing now
     return 0;
 }

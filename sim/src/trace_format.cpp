@@ -135,6 +135,15 @@ TraceLine &TraceLine::unsigned_integer(unsigned long long value)
     return *this;
 }
 
+TraceLine &TraceLine::hex_integer(unsigned long long value)
+{
+    next();
+    char text[2 + 16 + 1];
+    std::snprintf(text, sizeof text, "0x%llX", value);
+    line_ += text;
+    return *this;
+}
+
 TraceLine &TraceLine::pointer(const void *value)
 {
     next();
@@ -167,6 +176,13 @@ TraceLine &TraceLine::out_unsigned(const uInt64 *value)
 {
     next();
     line_ += value ? std::to_string(*value) : std::string("NULL");
+    return *this;
+}
+
+TraceLine &TraceLine::out_number(const float64 *value)
+{
+    next();
+    line_ += value ? trace_double(*value) : std::string("NULL");
     return *this;
 }
 

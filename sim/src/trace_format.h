@@ -32,11 +32,13 @@ public:
     TraceLine &number(double value);
     TraceLine &integer(long long value);
     TraceLine &unsigned_integer(unsigned long long value);
+    TraceLine &hex_integer(unsigned long long value);  // 0x... (an attribute's id)
     TraceLine &pointer(const void *value);  // NULL or 0x...
     TraceLine &function(bool present);      // fn or NULL
     TraceLine &out_integer(const int32 *value);
     TraceLine &out_unsigned(const uInt32 *value);
     TraceLine &out_unsigned(const uInt64 *value);
+    TraceLine &out_number(const float64 *value);
     TraceLine &out_handle(const TaskHandle *value);
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.

@@ -28,4 +28,21 @@ double monotonicSeconds() noexcept
 #endif
 }
 
+void sleepSeconds(double seconds) noexcept
+{
+    if (!(seconds > 0))
+        return;
+#if defined(_WIN32)
+    const double ms = seconds * 1e3;
+    Sleep(ms < 1.0 ? 1u : ms > 4e9 ? 4000000000u : static_cast<DWORD>(ms));
+#else
+    timespec pause{};
+    pause.tv_sec = static_cast<time_t>(seconds);
+    pause.tv_nsec = static_cast<long>((seconds - static_cast<double>(pause.tv_sec)) * 1e9);
+    // Woken early by a signal: the rest of the pause.
+    while (nanosleep(&pause, &pause) != 0) {
+    }
+#endif
+}
+
 }  // namespace aoquad

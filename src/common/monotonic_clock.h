@@ -9,6 +9,10 @@ namespace aoquad {
 
 double monotonicSeconds() noexcept;
 
+// Suspends the calling thread for about `seconds` (at least a millisecond
+// on Windows).
+void sleepSeconds(double seconds) noexcept;
+
 }  // namespace aoquad
 
 #endif

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include "common/thread_error_table.h"
+#include "common/module_pin.h"
+
+#include <atomic>
 
 #include <windows.h>
 #endif
@@ -30,30 +32,76 @@ void copyTextCut(char *to, std::size_t size, const char *text) noexcept
 
 namespace {
 
-ThreadErrorTable<kThreadErrorThreads> table;
+// FLS_OUT_OF_INDEXES until the first record is stored.
+std::atomic<DWORD> recordSlot{FLS_OUT_OF_INDEXES};
 
-// The creation time counts in the system's clock ticks: a thread that got
-// the id of one that ended within the same tick would share its key, which
-// a caller that clears its record on entry never notices.
-ThreadKey callingThread() noexcept
+// Runs at the exit of each thread (or fiber) that has a record.
+void WINAPI freeRecord(void *record)
 {
-    FILETIME creation{}, exit{}, kernel{}, user{};
-    GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
-    return ThreadKey{GetCurrentThreadId(),
-                     (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) |
-                         creation.dwLowDateTime};
+    if (record != nullptr)
+        HeapFree(GetProcessHeap(), 0, record);
+}
+
+DWORD slotToStore() noexcept
+{
+    DWORD current = recordSlot.load(std::memory_order_acquire);
+    if (current != FLS_OUT_OF_INDEXES)
+        return current;
+    // An unload would leave the threads' exit calling into unmapped code.
+    if (!pinThisModule())
+        return FLS_OUT_OF_INDEXES;
+    const DWORD made = FlsAlloc(&freeRecord);
+    if (made == FLS_OUT_OF_INDEXES)
+        return made;
+    if (recordSlot.compare_exchange_strong(current, made, std::memory_order_acq_rel))
+        return made;
+    FlsFree(made);  // another thread's came first; none of ours holds a value
+    return current;
+}
+
+// The calling thread's record, or null; with `make`, made if it has none
+// (null only when the system refuses).
+ThreadError *callingThreadsRecord(bool make) noexcept
+{
+    const DWORD slot = make ? slotToStore() : recordSlot.load(std::memory_order_acquire);
+    if (slot == FLS_OUT_OF_INDEXES)
+        return nullptr;
+    auto *record = static_cast<ThreadError *>(FlsGetValue(slot));
+    if (record == nullptr && make) {
+        record = static_cast<ThreadError *>(
+            HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(ThreadError)));
+        if (record != nullptr && !FlsSetValue(slot, record)) {
+            HeapFree(GetProcessHeap(), 0, record);
+            record = nullptr;
+        }
+    }
+    return record;
 }
 
 }  // namespace
 
 void setThreadError(std::int32_t status, const char *text) noexcept
 {
-    table.set(callingThread(), status, text);
+    if (ThreadError *record = callingThreadsRecord(true)) {
+        record->status = status;
+        copyErrorText(record->text, text);
+    }
 }
 
-void getThreadError(ThreadError &error) noexcept { table.get(callingThread(), error); }
+void getThreadError(ThreadError &error) noexcept
+{
+    const ThreadError *record = callingThreadsRecord(false);
+    error.status = record != nullptr ? record->status : 0;
+    copyErrorText(error.text, record != nullptr ? record->text : "");
+}
 
-void clearThreadError() noexcept { table.clear(callingThread()); }
+void clearThreadError() noexcept
+{
+    if (ThreadError *record = callingThreadsRecord(false)) {
+        FlsSetValue(recordSlot.load(std::memory_order_acquire), nullptr);
+        freeRecord(record);
+    }
+}
 
 #else
 

@@ -1,8 +1,12 @@
 // The calling thread's last error: a status and its text, kept per thread
-// so that a host asks for it after a failed call. The same interface on
-// every system; on Windows a table of bounded size (below), since
-// thread_local in the DLL would go through emulated TLS and the threading
-// runtime, whose data for each thread outlives the DLL's unload.
+// so that a host asks for it after a failed call, for any number of
+// threads, each record freed when its thread ends. The same interface on
+// every system. On Windows a fiber-local slot whose callback frees the
+// record at the thread's exit (thread_local in the DLL would go through
+// emulated TLS and the threading runtime, whose data for each thread
+// outlives the DLL's unload); the callback is in the DLL, so the first
+// record pins the DLL for the rest of the process. Elsewhere thread_local,
+// whose storage the C library frees at the thread's exit.
 #ifndef AOQUAD_THREAD_ERROR_H
 #define AOQUAD_THREAD_ERROR_H
 
@@ -19,12 +23,6 @@ struct ThreadError {
     char text[kThreadErrorTextSize];
 };
 
-// On Windows, how many threads' records are kept at once. A thread that
-// stores a record when all are taken replaces the one stored longest ago
-// (threads that ended leave theirs until then); the thread that stored
-// that one then reads none.
-constexpr std::size_t kThreadErrorThreads = 64;
-
 // Keeps `status` and `text` (null: empty) for the calling thread. A longer
 // text is cut at a character boundary to fit.
 void setThreadError(std::int32_t status, const char *text) noexcept;
@@ -32,7 +30,7 @@ void setThreadError(std::int32_t status, const char *text) noexcept;
 // The calling thread's record: status 0 and an empty text when it has none.
 void getThreadError(ThreadError &error) noexcept;
 
-// Forgets the calling thread's record (and frees its place on Windows).
+// Forgets the calling thread's record (and frees it on Windows).
 void clearThreadError() noexcept;
 
 // Copies `text` (null: empty) into `to` (room for `size` > 0 bytes), cut

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #if defined(_WIN32)
@@ -55,12 +57,12 @@ int32 DAQMX_CALL missingClearTask(TaskHandle) { return kStatusDriverUnavailable;
 // Gives the reason the process-wide binding failed, in the driver's layout.
 int32 DAQMX_CALL missingGetExtendedErrorInfo(char *text, uInt32 size)
 {
-    char message[sizeof(Binding::error) + 64];
-    std::snprintf(message, sizeof message, "%s\n\nStatus Code: %d", processBinding().error,
-                  static_cast<int>(kStatusDriverUnavailable));
+    constexpr char kLayout[] = "%s\n\nStatus Code: %d";
+    const char *reason = processBinding().error;
+    const int status = static_cast<int>(kStatusDriverUnavailable);
     if (text == nullptr || size == 0)
-        return static_cast<int32>(std::strlen(message) + 1);
-    std::snprintf(text, size, "%s", message);
+        return static_cast<int32>(std::snprintf(nullptr, 0, kLayout, reason, status) + 1);
+    std::snprintf(text, size, kLayout, reason, status);
     return kStatusDriverUnavailable;
 }
 
@@ -100,9 +102,51 @@ void describeLastError(char *text, std::size_t size)
                   n > 0 ? ": " : "", message);
 }
 
-bool widen(const char *utf8, wchar_t *wide, int size)
+struct FreeMemory {
+    void operator()(void *memory) const { std::free(memory); }
+};
+using WideText = std::unique_ptr<wchar_t[], FreeMemory>;
+
+WideText wideText(std::size_t count)
 {
-    return MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, size) > 0;
+    return WideText(static_cast<wchar_t *>(std::malloc(count * sizeof(wchar_t))));
+}
+
+// The longest path Windows takes, in UTF-16 units with its terminating zero.
+constexpr DWORD kLongestWidePath = 32768;
+
+bool startsWith(const wchar_t *text, const wchar_t *prefix)
+{
+    return std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+}
+
+// `utf8` as a path that LoadLibraryExW takes however long it is: an
+// absolute path of MAX_PATH or more gets the extended-length prefix (\\?\,
+// or \\?\UNC\ for a share), under which only backslashes separate. Null
+// when it cannot be converted.
+WideText widePath(const char *utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    WideText plain = n > 0 ? wideText(static_cast<std::size_t>(n)) : WideText();
+    if (!plain || MultiByteToWideChar(CP_UTF8, 0, utf8, -1, plain.get(), n) != n)
+        return WideText();
+    const wchar_t *p = plain.get();
+    const bool share = p[0] == L'\\' && p[1] == L'\\';
+    const bool drive = p[0] != L'\0' && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/');
+    if (n - 1 < MAX_PATH || startsWith(p, L"\\\\?\\") || (!share && !drive))
+        return plain;
+    const wchar_t *prefix = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+    const wchar_t *rest = share ? p + 2 : p;
+    const std::size_t length = std::wcslen(prefix) + std::wcslen(rest);
+    WideText extended = wideText(length + 1);
+    if (!extended)
+        return WideText();
+    std::wcscpy(extended.get(), prefix);
+    std::wcscat(extended.get(), rest);
+    for (wchar_t *c = extended.get(); *c != L'\0'; ++c)
+        if (*c == L'/')
+            *c = L'\\';
+    return extended;
 }
 
 // On failure `utf8` holds the reason, so that it is always a string.
@@ -111,14 +155,18 @@ bool narrow(const wchar_t *wide, char *utf8, std::size_t size)
     if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8, static_cast<int>(size), nullptr,
                             nullptr) > 0)
         return true;
-    std::snprintf(utf8, size, "the folder's path is too long");
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::snprintf(utf8, size,
+                  "the folder's path takes %d bytes in UTF-8, more than the %lu that the library "
+                  "keeps",
+                  needed - 1, static_cast<unsigned long>(size - 1));
     return false;
 }
 
 Library openLibrary(const char *path, char *why, std::size_t whySize)
 {
-    wchar_t widePath[MAX_PATH * 2];
-    if (!widen(path, widePath, MAX_PATH * 2)) {
+    const WideText wide = widePath(path);
+    if (!wide) {
         std::snprintf(why, whySize, "the path cannot be converted");
         return nullptr;
     }
@@ -126,7 +174,7 @@ Library openLibrary(const char *path, char *why, std::size_t whySize)
     // search path takes the library's own dependencies from its folder.
     DWORD oldMode = 0;
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-    Library library = LoadLibraryExW(widePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    Library library = LoadLibraryExW(wide.get(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (library == nullptr)
         describeLastError(why, whySize);
     SetThreadErrorMode(oldMode, nullptr);
@@ -149,16 +197,31 @@ bool directoryOfThisModule(char *dir, std::size_t size)
         describeLastError(dir, size);
         return false;
     }
-    wchar_t path[MAX_PATH * 2];
-    const DWORD n = GetModuleFileNameW(self, path, MAX_PATH * 2);
-    if (n == 0 || n >= MAX_PATH * 2) {
-        describeLastError(dir, size);
-        return false;
+    // A buffer that grows until the whole path fits: the path is cut (and
+    // the result equals the buffer's size) when it does not.
+    for (DWORD room = MAX_PATH;; room *= 2) {
+        WideText path = wideText(room);
+        if (!path) {
+            std::snprintf(dir, size, "no memory for the library's path");
+            return false;
+        }
+        const DWORD n = GetModuleFileNameW(self, path.get(), room);
+        if (n == 0) {
+            describeLastError(dir, size);
+            return false;
+        }
+        if (n < room) {
+            wchar_t *slash = std::wcsrchr(path.get(), L'\\');
+            if (slash != nullptr)
+                *slash = L'\0';
+            return narrow(path.get(), dir, size);
+        }
+        if (room >= kLongestWidePath) {
+            std::snprintf(dir, size, "the library's path is longer than %lu characters",
+                          static_cast<unsigned long>(kLongestWidePath - 1));
+            return false;
+        }
     }
-    wchar_t *slash = wcsrchr(path, L'\\');
-    if (slash != nullptr)
-        *slash = L'\0';
-    return narrow(path, dir, size);
 }
 
 #if !AOQUAD_DRIVER_SIMULATED
@@ -262,7 +325,9 @@ const Binding &processBinding()
     if (state.load(std::memory_order_acquire) == kBuilt)
         return binding;
     if (state.compare_exchange_strong(expected, kBuilding, std::memory_order_acq_rel)) {
-        char path[1024];
+        // Static: too large for a host thread's stack, and only the thread
+        // that builds the binding uses it.
+        static char path[kPathCapacity];
         if (defaultDriverPath(path, sizeof path)) {
             loadBinding(path, binding);
         } else {
@@ -289,13 +354,17 @@ const Binding &processBinding()
 bool defaultDriverPath(char *path, std::size_t size)
 {
 #if AOQUAD_DRIVER_SIMULATED
-    char dir[1024];
-    if (!directoryOfThisModule(dir, sizeof dir)) {
-        std::snprintf(path, size, "%s", dir);
+    // The folder first, then the file name after it.
+    if (!directoryOfThisModule(path, size))
         return false;
-    }
-    const int n = std::snprintf(path, size, "%s%c%s", dir, kSeparator, AOQUAD_SIM_FILE_NAME);
-    return n > 0 && static_cast<std::size_t>(n) < size;
+    const std::size_t folder = std::strlen(path);
+    const int n = std::snprintf(path + folder, size - folder, "%c%s", kSeparator,
+                                AOQUAD_SIM_FILE_NAME);
+    if (n > 0 && static_cast<std::size_t>(n) < size - folder)
+        return true;
+    std::snprintf(path, size, "the path of the folder and %s is longer than %lu bytes",
+                  AOQUAD_SIM_FILE_NAME, static_cast<unsigned long>(size - 1));
+    return false;
 #elif defined(_WIN32)
     // Only the system directory: a nicaiu.dll planted in the working
     // directory or beside the host is never taken.

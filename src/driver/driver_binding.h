@@ -28,16 +28,23 @@ struct HostApi {
 #undef AOQUAD_API_FIELD
 };
 
+// Room for the driver library's path in UTF-8, its terminating zero
+// included: any path that Windows supports (32,767 characters with the
+// extended-length prefix) in ASCII, a third as many characters in CJK. A
+// longer path is refused with a text that says so.
+constexpr std::size_t kPathCapacity = 32768;
+
 // A loaded (or failed) binding. Trivially destructible on purpose: the
 // process-wide one lives in a function-local static, and unloading the
 // library must run nothing of its own. The driver library, once loaded,
 // stays loaded.
 struct Binding {
     Api api;
-    HostApi host;     // all null when loading failed
+    HostApi host;  // all null when loading failed
     bool loaded;
-    char error[768];  // why loading failed, empty when loaded
-    char path[1024];  // the file loaded (or tried)
+    // Why loading failed, empty when loaded: the path and the reason.
+    char error[kPathCapacity + 512];
+    char path[kPathCapacity];  // the file loaded (or tried)
 };
 
 // The process-wide binding, loaded at the first call.

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "outputs.h"
 #include "registry.h"
+#include "self_test.h"
 
 #include "engine/task_setup.h"
 
@@ -44,8 +45,6 @@ int32 withOutputs(const char *what, aoquad_outputs *handle, Body &&body)
         body(*outputs, out);
     });
 }
-
-bool untilPassed(int32 status) { return status < 0; }
 
 bool checkSignal(const Signal &signal, Outcome &out)
 {
@@ -119,7 +118,7 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
             return;
         const char *name =
             device != nullptr && device[0] != '\0' ? device : aoquad::engine::kChassisName;
-        out.driver(*binding, aoquad::engine::selfTestDevice(binding->api, name, untilPassed),
+        out.driver(*binding, selfTestForOpen(binding->api, name),
                    "Self-testing the device %s (DAQmxSelfTestDevice)", name);
         if (out.failed())
             return;

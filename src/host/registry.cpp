@@ -2,10 +2,13 @@
 
 #include "outputs.h"
 
+#include "common/module_pin.h"
 #include "common/mutex.h"
 #include "common/pod_array.h"
 
-#include <atomic>
+#if !defined(_WIN32)
+#include <pthread.h>
+#endif
 
 namespace aoquad::host {
 namespace {
@@ -21,6 +24,50 @@ constexpr std::uintptr_t kHandleTag = 0xA;
 // when it unloads the library.
 Mutex registryLock;
 PodArray<Outputs *> *live = nullptr;  // our references, oldest first
+#if !defined(_WIN32)
+// In a forked child, the parent's outputs: never used, never freed (their
+// locks and threads stayed in the parent), only kept reachable.
+PodArray<Outputs *> *forsaken = nullptr;
+#endif
+
+#if !defined(_WIN32)
+// The fork handlers keep the registry whole across a fork: the forking
+// thread holds the lock while the process is copied. They touch no lock of
+// the outputs themselves.
+void lockBeforeFork() { registryLock.lock(); }
+void unlockInParent() { registryLock.unlock(); }
+// The child has none of the parent's threads: its outputs are not the
+// child's, and their handles are refused from now on.
+void forsakeInChild()
+{
+    if (live != nullptr) {
+        if (forsaken == nullptr) {
+            forsaken = live;
+        } else {
+            for (Outputs *entry : *live)
+                forsaken->push(entry);  // on no memory, lost: it was never to be freed
+            DestroyAndFree()(live);
+        }
+        live = nullptr;
+    }
+    registryLock.unlock();
+}
+
+void registerForkHandlers() { pthread_atfork(lockBeforeFork, unlockInParent, forsakeInChild); }
+#endif
+
+// What the first open does once for the process, outside the registry's
+// lock (the C library holds a lock of its own while it runs fork handlers,
+// which take ours): pin the library, since a playback's worker runs in it
+// and a host may unload it at any time, and register the fork handlers.
+void prepareProcess()
+{
+    pinThisModule();
+#if !defined(_WIN32)
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, registerForkHandlers);
+#endif
+}
 
 std::uintptr_t toValue(std::uint64_t number)
 {
@@ -73,14 +120,9 @@ void OutputsRef::reset() noexcept
     outputs_ = nullptr;
 }
 
-std::uint64_t nextHandleNumber() noexcept
-{
-    static std::atomic<std::uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept
 {
+    prepareProcess();
     ScopedLock lock(registryLock);
     if (live == nullptr) {
         live = makeHeap<PodArray<Outputs *>>().release();
@@ -118,13 +160,13 @@ OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept
 
 OutputsRef newestOutputs() noexcept
 {
-    // The highest number: two opens may register out of their order.
+    // The latest number: two opens may register out of their order.
     ScopedLock lock(registryLock);
     if (live == nullptr)
         return OutputsRef();
     Outputs *newest = *live->begin();
     for (Outputs *entry : *live)
-        if (entry->number() > newest->number())
+        if (openOrder(entry->number()) > openOrder(newest->number()))
             newest = entry;
     return referTo(newest);
 }

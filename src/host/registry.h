@@ -1,8 +1,11 @@
-// The live handles. A handle is a number that never repeats in the
-// process, not an address: a closed, forged or stale handle is looked up,
-// never followed.
+// The live handles. A handle is a number (handle_number.h), not an
+// address: a closed, forged or stale handle is looked up, never followed,
+// and a handle of another load or copy of the library is refused too. In a
+// forked child the parent's handles are refused.
 #ifndef AOQUAD_HOST_REGISTRY_H
 #define AOQUAD_HOST_REGISTRY_H
+
+#include "handle_number.h"
 
 #include "common/heap.h"
 
@@ -35,9 +38,6 @@ public:
 private:
     Outputs *outputs_ = nullptr;
 };
-
-// A number for the next handle; never 0 and never repeated.
-std::uint64_t nextHandleNumber() noexcept;
 
 // The handle under which `outputs` is known from now on, made of its
 // number; null, with the outputs freed, when the registry cannot grow.

@@ -176,7 +176,8 @@ public:
     void TearDown() override
     {
         std::error_code ignored;
-        for (const char *name : {"alone", "with-chassis", "relative", "with-thirteen", "input"})
+        for (const char *name : {"alone", "with-chassis", "relative", "with-thirteen", "input",
+                                 "long-ascii", "long-cjk"})
             fs::remove_all(scratch(name), ignored);
     }
 };
@@ -192,6 +193,91 @@ TEST(Binding, TheSimulatedChassisIsTakenFromTheLibrarysOwnFolder)
     const std::string out = playTen(copy, result);
     EXPECT_EQ(result, 0) << out;
     EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
+}
+
+// `path` as the file functions take it however long it is: on Windows with
+// the extended-length prefix.
+fs::path extended(const fs::path &path)
+{
+#if defined(_WIN32)
+    return fs::path(L"\\\\?\\" + fs::absolute(path).wstring());
+#else
+    return path;
+#endif
+}
+
+// Removes the folder `dir` and all in it (left by an earlier run whose
+// process had the same id, as wine's processes do), however long its path.
+void removeTree(const fs::path &dir)
+{
+#if defined(_WIN32)
+    // The C++ library's remove_all fails past MAX_PATH here.
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((dir.wstring() + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            const fs::path path = dir.wstring() + L"\\" + name;
+            if (name == L"." || name == L"..")
+                continue;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                removeTree(path);
+            else
+                DeleteFileW(path.wstring().c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(dir.wstring().c_str());
+#else
+    fs::remove_all(dir);
+#endif
+}
+
+// The library and the simulated chassis in a folder whose path is at least
+// `characters` characters long, made of folders named with `piece` (one
+// character) repeated `perFolder` times.
+fs::path longFolder(const char *name, const char *piece, std::size_t perFolder,
+                    std::size_t characters)
+{
+    fs::path dir = scratch(name);
+    removeTree(extended(dir));
+    std::string folder;
+    for (std::size_t i = 0; i < perFolder; ++i)
+        folder += piece;
+    std::size_t length = fs::absolute(dir).u8string().size();
+    while (length < characters) {
+        dir /= fs::u8path(folder);
+        length += perFolder + 1;
+    }
+    fs::create_directories(extended(dir));
+    for (const char *file : {AOQUAD_LIBRARY, SIMULATED_DRIVER})
+        fs::copy_file(file, extended(dir / fs::path(file).filename()));
+    return extended(dir);
+}
+
+// Folders longer than the classic 260 characters of Windows, in ASCII and
+// in CJK (three bytes each in UTF-8): the chassis beside the library is
+// found (it was not: "Windows error 122", "the folder's path is too long").
+TEST(Binding, TheChassisIsFoundBesideTheLibraryInALongFolder)
+{
+    const struct {
+        const char *name;
+        const char *piece;
+        std::size_t perFolder;
+        std::size_t characters;
+    } kCases[] = {
+        {"long-ascii", "a", 120, 600},
+        {"long-cjk", "\xe6\xbc\xa2", 80, 441},  // U+6F22
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const LoadedCopy copy(longFolder(c.name, c.piece, c.perFolder, c.characters));
+        ASSERT_NE(copy.handle, nullptr);
+        int32 result = -1;
+        const std::string out = playTen(copy, result);
+        EXPECT_EQ(result, 0) << out;
+        EXPECT_EQ(out.find("DAQmx Error"), std::string::npos) << out;
+    }
 }
 
 // A host that loads the library by a relative path and then changes

@@ -1,17 +1,21 @@
+#include "common/cond_var.h"
+#include "common/mutex.h"
 #include "common/thread.h"
 #include "common/thread_error.h"
-#include "common/thread_error_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace {
 
 using aoquad::kThreadErrorTextSize;
 using aoquad::ThreadError;
-using aoquad::ThreadErrorTable;
-using aoquad::ThreadKey;
 
 std::string cut(const std::string &text)
 {
@@ -48,61 +52,30 @@ TEST(ThreadErrorText, IsCutToFitAtACharacterBoundary)
     EXPECT_STREQ(copy, "");
 }
 
-ThreadError read(ThreadErrorTable<3> &table, ThreadKey key)
-{
-    ThreadError error;
-    table.get(key, error);
-    return error;
-}
-
-TEST(ThreadErrorTable, KeepsOneRecordPerThreadAndNoneForAReusedId)
-{
-    ThreadErrorTable<3> table;
-    EXPECT_EQ(read(table, {1, 10}).status, 0);
-    table.set({1, 10}, -200, "first");
-    table.set({2, 20}, -300, "second");
-    table.set({1, 10}, -201, "first again");
-    EXPECT_EQ(read(table, {1, 10}).status, -201);
-    EXPECT_STREQ(read(table, {1, 10}).text, "first again");
-    EXPECT_EQ(read(table, {2, 20}).status, -300);
-    // Thread 1 ended and a new thread got its id: it has no record.
-    const ThreadError reused = read(table, {1, 11});
-    EXPECT_EQ(reused.status, 0);
-    EXPECT_STREQ(reused.text, "");
-    table.clear({1, 10});
-    EXPECT_EQ(read(table, {1, 10}).status, 0);
-    EXPECT_EQ(read(table, {2, 20}).status, -300);
-}
-
-// Full, the table replaces the record stored longest ago; a cleared place
-// is taken first.
-TEST(ThreadErrorTable, WhenFullReplacesTheRecordStoredLongestAgo)
-{
-    ThreadErrorTable<3> table;
-    table.set({1, 1}, -1, "one");
-    table.set({2, 2}, -2, "two");
-    table.set({3, 3}, -3, "three");
-    table.set({1, 1}, -11, "one again");  // now 2 is the oldest
-    table.set({4, 4}, -4, "four");
-    EXPECT_EQ(read(table, {2, 2}).status, 0);
-    EXPECT_EQ(read(table, {1, 1}).status, -11);
-    EXPECT_EQ(read(table, {3, 3}).status, -3);
-    EXPECT_EQ(read(table, {4, 4}).status, -4);
-
-    table.clear({4, 4});
-    table.set({5, 5}, -5, "five");
-    EXPECT_EQ(read(table, {3, 3}).status, -3);
-    EXPECT_EQ(read(table, {5, 5}).status, -5);
-}
-
 // Each thread stores, then reads back once all have stored: it sees its own
-// record, never another's. A new thread starts with none.
+// record, never another's, however many threads hold one at once (the
+// Windows records were once a table for 64 threads). A new thread starts
+// with none.
+struct Gate {
+    aoquad::Mutex mutex;
+    aoquad::CondVar changed;
+    int stored = 0;
+};
+
 struct Round {
     int index = 0;
+    Gate *gate = nullptr;
     bool sawNoneFirst = false;
     bool sawItsOwn = false;
 };
-constexpr int kThreads = 8;
+constexpr int kThreads = 120;
+
+bool holdsItsOwn(const Round &round, const std::string &text)
+{
+    ThreadError error;
+    aoquad::getThreadError(error);
+    return error.status == -1000 - round.index && text == error.text;
+}
 
 void storeAndReadBack(void *argument)
 {
@@ -111,23 +84,32 @@ void storeAndReadBack(void *argument)
     aoquad::getThreadError(error);
     round.sawNoneFirst = error.status == 0 && error.text[0] == '\0';
     const std::string text = "error of thread " + std::to_string(round.index);
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 20; ++k) {
         aoquad::setThreadError(-1000 - round.index, text.c_str());
-        aoquad::getThreadError(error);
-        if (error.status != -1000 - round.index || text != error.text)
+        if (!holdsItsOwn(round, text))
             return;
     }
-    round.sawItsOwn = true;
+    {
+        aoquad::ScopedLock lock(round.gate->mutex);
+        ++round.gate->stored;
+        round.gate->changed.notifyAll();
+        // Bounded: a thread that could not be started never arrives.
+        for (int waits = 0; round.gate->stored < kThreads && waits < 60; ++waits)
+            round.gate->changed.waitFor(lock, 1.0);
+    }
+    round.sawItsOwn = holdsItsOwn(round, text);
 }
 
 TEST(ThreadError, IsKeptForEachThreadApart)
 {
     const std::string mine(kThreadErrorTextSize - 1, 'm');
     aoquad::setThreadError(-7, mine.c_str());
-    Round rounds[kThreads];
-    aoquad::Thread threads[kThreads];
+    Gate gate;
+    std::vector<Round> rounds(kThreads);
+    std::vector<aoquad::Thread> threads(kThreads);
     for (int i = 0; i < kThreads; ++i) {
         rounds[i].index = i;
+        rounds[i].gate = &gate;
         ASSERT_TRUE(threads[i].start(&storeAndReadBack, &rounds[i]));
     }
     for (auto &t : threads) t.join();
@@ -144,5 +126,40 @@ TEST(ThreadError, IsKeptForEachThreadApart)
     EXPECT_EQ(error.status, 0);
     EXPECT_STREQ(error.text, "");
 }
+
+#if defined(_WIN32)
+// The blocks of the process heap that could be a thread's record.
+std::size_t recordsOnTheHeap()
+{
+    const HANDLE heap = GetProcessHeap();
+    std::size_t count = 0;
+    HeapLock(heap);
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heap, &entry))
+        if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0 && entry.cbData >= sizeof(ThreadError) &&
+            entry.cbData < sizeof(ThreadError) + 16)
+            ++count;
+    HeapUnlock(heap);
+    return count;
+}
+
+void storeOne(void *) { aoquad::setThreadError(-1, "a thread that ends"); }
+
+// A record lives as long as its thread: 300 threads that stored one and
+// ended leave none behind.
+TEST(ThreadError, TheRecordOfAThreadThatEndedIsFreed)
+{
+    aoquad::setThreadError(-1, "made the slot");
+    const std::size_t before = recordsOnTheHeap();
+    for (int i = 0; i < 300; ++i) {
+        aoquad::Thread thread;
+        ASSERT_TRUE(thread.start(&storeOne, nullptr));
+        thread.join();
+    }
+    EXPECT_LE(recordsOnTheHeap(), before + 2);
+    aoquad::clearThreadError();
+    EXPECT_LE(recordsOnTheHeap(), before + 1);
+}
+#endif
 
 }  // namespace

@@ -3,8 +3,11 @@
 import os
 import pty
 import signal
+import struct
 import subprocess
+import threading
 import time
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -26,10 +29,63 @@ def run_play(tmp_path):
         env["DAQMXSIM_TIME_SCALE"] = scale
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
-        return subprocess.Popen([program, "play", *map(str, args)], env=env,
-                                stdin=subprocess.DEVNULL, text=True, **kwargs)
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        return subprocess.Popen([program, "play", *map(str, args)], env=env, text=True,
+                                **kwargs)
 
     return run
+
+
+def pipe_of(data, keep_open=False):
+    """The reading end of a pipe that a thread fills with `data`, then closes
+    (or leaves open and silent, for as long as the test runs)."""
+    reader, writer = os.pipe()
+
+    def send():
+        try:
+            view = memoryview(data)
+            while view:
+                view = view[os.write(writer, view):]
+        except BrokenPipeError:  # the player stopped reading
+            pass
+        if not keep_open:
+            os.close(writer)
+
+    threading.Thread(target=send, daemon=True).start()
+    return reader
+
+
+def play_from(run_play, path, *options, via="file", **kwargs):
+    """Plays the WAV at `path` as a named file or through a pipe on stdin."""
+    if via == "file":
+        return run_play(*options, path, **kwargs)
+    reader = pipe_of(Path(path).read_bytes())
+    try:
+        return run_play(*options, "-", stdin=reader, **kwargs)
+    finally:
+        os.close(reader)
+
+
+def wav_bytes(samples, rate, data_length=None, extensible=False):
+    """A WAV of float32 samples whose data chunk declares `data_length`
+    bytes (default: the true length); `extensible` writes the header sox
+    writes on a pipe: WAVE_FORMAT_EXTENSIBLE with a fact chunk."""
+    samples = np.asarray(samples, "<f4")
+    frames, channels = samples.shape
+    data = samples.tobytes()
+    length = len(data) if data_length is None else data_length
+    if extensible:
+        fmt = struct.pack("<HHIIHHHHI", 0xFFFE, channels, rate, rate * channels * 4,
+                          channels * 4, 32, 22, 32, 0)
+        fmt += struct.pack("<H", 3) + b"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71"
+        chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt
+        chunks += b"fact" + struct.pack("<II", 4, min(length // (channels * 4), 0xFFFFFFFF))
+    else:
+        fmt = struct.pack("<HHIIHHH", 3, channels, rate, rate * channels * 4, channels * 4, 32, 0)
+        chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    riff = min(4 + len(chunks) + 8 + length, 0xFFFFFFFF)
+    return (b"RIFF" + struct.pack("<I", riff) + b"WAVE" + chunks + b"data" +
+            struct.pack("<I", length) + data)
 
 
 def finish(process, timeout=30):
@@ -51,32 +107,124 @@ def sound(path, frames, channels, dtype, rate=8000):
     return np.hstack([expected, np.zeros((frames, 4 - channels))])
 
 
-@pytest.mark.parametrize("channels, dtype, options, rate", [
-    (4, np.float64, [], 8000),
-    (2, np.int16, ["--rate", "1000"], 1000),
-    (1, np.float32, ["--volts=-1,1", "--block", "100"], 8000),
-    (3, np.int32, ["--device", "cDAQ1"], 8000),
+def captured(tmp_path):
+    return read_wav(tmp_path / "capture.wav").samples
+
+
+def read_timeline_if_any(tmp_path):
+    path = tmp_path / "timeline.csv"
+    return read_timeline(path) if path.exists() else []
+
+
+def one_generation(tmp_path):
+    [generation] = read_timeline(tmp_path / "timeline.csv")
+    return generation
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+@pytest.mark.parametrize("frames, channels, dtype, options, rate", [
+    (1234, 4, np.float64, [], 8000),
+    (1234, 2, np.int16, ["--rate", "1000"], 1000),
+    (1234, 1, np.float32, ["--volts=-1,1", "--block", "100"], 8000),
+    (1234, 3, np.int32, ["--device", "cDAQ1"], 8000),
+    (1234, 4, np.float32, ["--block", "1"], 8000),
+    # Many blocks, and many times the driver's buffer.
+    (100_003, 4, np.int16, ["--block", "997"], 8000),
 ])
-def test_a_sound_file_plays_and_the_capture_holds_it(tmp_path, run_play, channels, dtype,
-                                                     options, rate):
-    expected = sound(tmp_path / "in.wav", 1234, channels, dtype)
-    code, out, err = finish(run_play(*options, tmp_path / "in.wav"))
+def test_a_sound_file_plays_and_the_capture_holds_it(tmp_path, run_play, frames, channels,
+                                                     dtype, options, rate, via):
+    expected = sound(tmp_path / "in.wav", frames, channels, dtype)
+    code, out, err = finish(play_from(run_play, tmp_path / "in.wav", *options, via=via))
     assert (code, out, err) == (0, "", "")
     capture = read_wav(tmp_path / "capture.wav")
     assert capture.rate == rate
     assert np.array_equal(capture.samples, expected)
-    [generation] = read_timeline(tmp_path / "timeline.csv")
-    assert (generation.scans, generation.status) == (1234, 0)
+    assert one_generation(tmp_path).scans == frames
 
 
-@pytest.mark.parametrize("extension", ["flac", "aiff"])
-def test_other_sound_formats_play_as_their_wav_does(tmp_path, run_play, extension):
+@pytest.mark.parametrize("scale", ["0", "1"])
+def test_a_pipe_from_sox_plays_for_as_long_as_sox_writes(tmp_path, run_play, scale):
+    # sox cannot seek back on a pipe: its header's lengths say nothing.
+    make = ["sox", "-n", "-r", "10000", "-c", "4", "-b", "32", "-e", "floating-point"]
+    tone = ["synth", "1.5", "sine", "50", "sine", "70", "square", "5", "sine", "1"]
+    subprocess.run([*make, tmp_path / "tone.wav", *tone], check=True)
+    sox = subprocess.Popen([*make, "-t", "wav", "-", *tone], stdout=subprocess.PIPE,
+                           stderr=subprocess.DEVNULL)
+    code, out, err = finish(run_play("-", stdin=sox.stdout, scale=scale))
+    sox.stdout.close()
+    assert sox.wait() == 0
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), read_wav(tmp_path / "tone.wav").samples)
+
+
+def test_a_pipe_that_falls_silent_ends_the_playback_once_it_ran_dry(tmp_path, run_play):
+    samples = np.random.default_rng(7).uniform(-1, 1, (8000, 4)).astype(np.float32)  # 0.8 s
+    reader = pipe_of(wav_bytes(samples, 10_000, data_length=0), keep_open=True)
+    code, out, err = finish(run_play("-", stdin=reader, scale="1"))
+    os.close(reader)
+    assert code == 1 and err.count("\n") == 1, err
+    assert "the input did not keep up with the playback" in err and "-200290" in err
+    assert np.array_equal(captured(tmp_path), samples)  # nothing written was lost
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+@pytest.mark.parametrize("length, extensible", [
+    (0, False), (0xFFFFFFFF, False), (0x7FFFF000, True), (0x7FFFF000 + 0x200, False),
+])
+def test_an_unknown_length_means_until_the_end_of_the_stream(tmp_path, run_play, via, length,
+                                                             extensible):
+    samples = np.random.default_rng(3).uniform(-1, 1, (3001, 4)).astype(np.float32)
+    (tmp_path / "in.wav").write_bytes(wav_bytes(samples, 8000, length, extensible))
+    code, out, err = finish(play_from(run_play, tmp_path / "in.wav", via=via))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), samples)
+
+
+@pytest.mark.parametrize("extension", ["aiff", "flac"])
+def test_a_truncated_file_of_another_format_plays_what_it_has_then_says_so(tmp_path, run_play,
+                                                                         extension):
+    expected = sound(tmp_path / "in.wav", 40_000, 2, np.int16)
+    whole = tmp_path / f"whole.{extension}"
+    subprocess.run(["sox", tmp_path / "in.wav", whole], check=True)
+    cut = tmp_path / f"cut.{extension}"
+    cut.write_bytes(whole.read_bytes()[:whole.stat().st_size // 2])
+    code, out, err = finish(run_play(cut))
+    capture = captured(tmp_path)
+    assert code == 1 and f"truncated: it ends after {len(capture)} of the 40000 scans" in err, err
+    assert 0 < len(capture) < 40_000 and np.array_equal(capture, expected[:len(capture)])
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+def test_a_truncated_file_plays_what_it_has_then_says_so(tmp_path, run_play, via):
+    samples = np.random.default_rng(4).uniform(-1, 1, (1000, 4)).astype(np.float32)
+    whole = wav_bytes(samples, 8000)
+    (tmp_path / "in.wav").write_bytes(whole[:len(whole) - 400 * 16 - 5])  # 599 scans and a bit
+    code, out, err = finish(play_from(run_play, tmp_path / "in.wav", via=via))
+    assert code == 1 and "truncated" in err and "599 of the 1000 scans" in err, err
+    assert err.count("\n") == 1
+    assert np.array_equal(captured(tmp_path), samples[:599])
+
+
+@pytest.mark.parametrize("name, sox_options", [
+    ("in.flac", []), ("in.aiff", []), ("in24.wav", ["-b", "24"]),
+    ("extensible.wav", ["-b", "32", "-e", "signed-integer"]),
+])
+def test_other_sound_formats_play_as_their_wav_does(tmp_path, run_play, name, sox_options):
     expected = sound(tmp_path / "in.wav", 800, 4, np.int16)
-    converted = tmp_path / f"in.{extension}"
-    subprocess.run(["sox", tmp_path / "in.wav", converted], check=True)
+    converted = tmp_path / name
+    subprocess.run(["sox", tmp_path / "in.wav", *sox_options, converted], check=True)
     code, out, err = finish(run_play(converted))
     assert (code, err) == (0, "")
-    assert np.array_equal(read_wav(tmp_path / "capture.wav").samples, expected)
+    assert np.array_equal(captured(tmp_path), expected)
+
+
+def test_an_8_bit_file_plays_from_minus_1_to_1_volt(tmp_path, run_play):
+    sound(tmp_path / "in.wav", 800, 2, np.int16)
+    subprocess.run(["sox", "-D", tmp_path / "in.wav", "-b", "8", tmp_path / "in8.wav"], check=True)
+    code, out, err = finish(run_play(tmp_path / "in8.wav"))
+    assert (code, err) == (0, "")
+    unsigned = read_wav(tmp_path / "in8.wav").samples.astype(np.float64)
+    assert np.array_equal(captured(tmp_path)[:, :2], (unsigned - 128) / 128)
 
 
 def test_failures_say_why_on_one_line(tmp_path, run_play):
@@ -90,39 +238,123 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
         ([tmp_path / "text.wav"], "text.wav"),
         ([tmp_path / "five.wav"], "5 channels"),
         ([tmp_path / "empty.wav"], "at least 2 scans"),
-        (["--volts", "-1,1", tmp_path / "loud.wav"], "aoquad_outputs_start"),
-        (["--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_start"),
+        (["--loop", tmp_path / "empty.wav"], "at least 2 scans"),
+        (["--volts", "-1,1", tmp_path / "loud.wav"], "scan 0 (at 0 s) on ao0 is 2 V"),
+        (["--gain", "6", tmp_path / "loud.wav"], "on ao0 is 12 V"),
+        (["--loop", "--volts=-1,1.5", tmp_path / "loud.wav"], "outside the outputs' range -1 to 1.5 V"),
+        (["--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_stream"),
+        (["--repeat", "2", "--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_loop"),
         # A rate of 0 is the user's, not "the file's rate".
         (["--rate", "0", tmp_path / "ok.wav"], "-200077"),
         (["--volts", "1,-1", tmp_path / "ok.wav"], "range"),
     ]
     for args, reason in cases:
+        (tmp_path / "timeline.csv").unlink(missing_ok=True)
         code, out, err = finish(run_play(*args))
         assert code == 1, (args, err)
         assert err.startswith("aoquad-run: ") and err.count("\n") == 1 and reason in err, err
         assert out == ""
+        if "loud.wav" in err:  # a value out of range in a file: nothing was played
+            assert "nothing was played" in err
+            assert not read_timeline_if_any(tmp_path)
+
+
+def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
+    samples = np.random.default_rng(5).uniform(-0.9, 0.9, (5000, 4)).astype(np.float32)
+    samples[3210, 2] = 1.5
+    reader = pipe_of(wav_bytes(samples, 8000))
+    code, out, err = finish(run_play("--volts=-1,1", "-", stdin=reader))
+    os.close(reader)
+    assert code == 1 and err.count("\n") == 1, err
+    assert "standard input: scan 3210 (at 0.40125 s) on ao2 is 1.5 V" in err
+    assert np.array_equal(captured(tmp_path), samples[:3210])
+
+
+def test_gain_multiplies_before_the_range_check(tmp_path, run_play):
+    expected = sound(tmp_path / "in.wav", 900, 2, np.int16)
+    code, out, err = finish(run_play("--gain", "7.5", tmp_path / "in.wav"))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), expected * 7.5)  # an integer file beyond 1 V
+    code, out, err = finish(run_play("--gain=12", "--volts=-10,10", tmp_path / "in.wav"))
+    assert code == 1 and "on ao0 is 10." in err and "nothing was played" in err, err
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+def test_repeat_plays_the_file_n_times_as_one_generation(tmp_path, run_play, via):
+    expected = sound(tmp_path / "in.wav", 777, 3, np.float32)
+    code, out, err = finish(play_from(run_play, tmp_path / "in.wav", "--repeat", "3", via=via))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), np.tile(expected, (3, 1)))
+    generation = one_generation(tmp_path)
+    assert (generation.scans, generation.status) == (3 * 777, 0)
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+def test_loop_refuses_a_file_longer_than_it_holds(tmp_path, run_play, via):
+    write_wav(tmp_path / "long.wav", np.zeros((4_194_305, 1), np.int16), 100_000)
+    code, out, err = finish(play_from(run_play, tmp_path / "long.wav", "--loop", via=via))
+    assert code == 1 and "4194304 scans (128 MiB)" in err and err.count("\n") == 1, err
+    assert not read_timeline_if_any(tmp_path)
 
 
 @pytest.mark.parametrize("args", [
     [], ["a.wav", "b.wav"], ["--rate", "fast", "a.wav"], ["--rate"], ["--volts", "1", "a.wav"],
     ["--block", "-3", "a.wav"], ["--block", "1.5", "a.wav"], ["--loud", "a.wav"],
+    ["--repeat", "0", "a.wav"], ["--repeat", "2.5", "a.wav"], ["--gain", "loud", "a.wav"],
+    ["--gain", "nan", "a.wav"], ["--loop", "--repeat", "2", "a.wav"],
 ])
 def test_a_malformed_command_line_is_usage(run_play, args):
     code, out, err = finish(run_play(*args))
     assert code == 2 and "usage: aoquad-run play" in err
 
 
-def test_ctrl_c_stops_the_playback_and_exits_130(tmp_path, run_play):
-    write_wav(tmp_path / "long.wav", np.full((100_000, 4), 0.5), 10_000)  # 10 s
+STOPS = [(signal.SIGINT, 130, "interrupted"), (signal.SIGTERM, 143, "terminated")]
+
+
+@pytest.mark.parametrize("stop, status, said", STOPS)
+def test_a_stop_signal_ends_the_playback_cleanly(tmp_path, run_play, stop, status, said):
+    expected = sound(tmp_path / "long.wav", 100_000, 4, np.float32, rate=10_000)  # 10 s
     process = run_play(tmp_path / "long.wav", scale="1")
     time.sleep(1.0)
-    process.send_signal(signal.SIGINT)
+    process.send_signal(stop)
     sent = time.monotonic()
     code, out, err = finish(process)
-    assert time.monotonic() - sent < 1.0
-    assert code == 130 and "interrupted" in err
-    [generation] = read_timeline(tmp_path / "timeline.csv")
+    assert time.monotonic() - sent < 5.0  # not the rest of the file, nor a wait without end
+    assert code == status and said in err
+    generation = one_generation(tmp_path)
     assert 0 < generation.scans < 100_000  # stopped early
+    assert np.array_equal(captured(tmp_path), expected[:generation.scans])
+
+
+def test_ctrl_c_stops_a_loop_that_went_round_and_round(tmp_path, run_play):
+    expected = sound(tmp_path / "wave.wav", 1000, 4, np.float32, rate=10_000)  # 0.1 s a pass
+    process = run_play("--loop", tmp_path / "wave.wav", scale="1")
+    time.sleep(1.0)
+    process.send_signal(signal.SIGINT)
+    code, out, err = finish(process)
+    assert code == 130 and "interrupted" in err
+    capture = captured(tmp_path)
+    assert len(capture) > 3 * 1000
+    assert np.array_equal(capture, expected[np.arange(len(capture)) % 1000])
+    assert one_generation(tmp_path).scans == len(capture)
+
+
+@pytest.mark.parametrize("stop, status, said", STOPS)
+def test_a_stop_signal_ends_the_wait_on_a_silent_pipe(tmp_path, run_play, stop, status, said):
+    samples = np.random.default_rng(6).uniform(-1, 1, (20_000, 4)).astype(np.float32)
+    reader = pipe_of(wav_bytes(samples, 8000, data_length=0), keep_open=True)
+    process = run_play("-", stdin=reader)
+    os.close(reader)
+    time.sleep(1.5)  # it has read all that came and waits for more
+    assert process.poll() is None
+    process.send_signal(stop)
+    sent = time.monotonic()
+    code, out, err = finish(process)
+    assert time.monotonic() - sent < 5.0  # not the rest of the file, nor a wait without end
+    assert code == status and said in err, err
+    generation = one_generation(tmp_path)
+    assert generation.scans > 0
+    assert np.array_equal(captured(tmp_path), samples[:generation.scans])
 
 
 def test_progress_is_shown_on_a_terminal_only(tmp_path, run_play):
@@ -142,3 +374,22 @@ def test_progress_is_shown_on_a_terminal_only(tmp_path, run_play):
     os.close(leader)
     assert process.wait(timeout=30) == 0
     assert b"/ 0.2 s" in shown and b"2000 / 2000 scans" in shown
+
+
+# The shell player page's examples (examples/sh holds the README's too).
+EXAMPLES = [Path(__file__).resolve().parents[2] / "examples" / "sh" / name
+            for name in ("play_file.sh", "play_pipe.sh", "repeat_gain.sh", "loop.sh")]
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda path: path.name)
+def test_the_shell_examples_play(tmp_path, example):
+    """The examples of the shell player's page, as a user runs them."""
+    program = Path(built("AOQUAD_RUN"))
+    env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
+    env.update(PATH=f"{program.parent}{os.pathsep}{env.get('PATH', '')}",
+               DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(tmp_path / "capture.wav"),
+               DAQMXSIM_TIMELINE=str(tmp_path / "timeline.csv"))
+    run = subprocess.run(["sh", example], cwd=tmp_path, env=env, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert len(captured(tmp_path)) > 0

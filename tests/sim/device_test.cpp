@@ -1,5 +1,5 @@
-// The chassis: self-test and reset by device name, and the simulator's own
-// reset of everything.
+// The chassis and its module: self-test and reset by device name, and the
+// simulator's own reset of everything.
 #include "sim_fixture.h"
 
 #include <atomic>
@@ -19,13 +19,14 @@ int32 DAQMX_CALLBACK countDone(TaskHandle, int32, void *)
 
 using DeviceTest = SimTest;
 
-TEST_F(DeviceTest, OnlyTheChassisNamePassesSelfTestAndReset)
+TEST_F(DeviceTest, TheChassisAndItsModulePassSelfTestAndResetByName)
 {
     struct Case {
         const char *name;
         int32 status;
     };
-    const Case cases[] = {{CHASSIS, 0}, {"CDAQ1", 0}, {"cDAQ2", -200220}, {MODULE, -200220}, {"", -200220}};
+    const Case cases[] = {{CHASSIS, 0}, {"CDAQ1", 0}, {"cDAQ2", -200220}, {MODULE, 0}, {"cdaq1mod1", 0},
+                          {CHASSIS "Mod2", -200220}, {"", -200220}};
     for (const auto &call : {DAQmxSelfTestDevice, DAQmxResetDevice}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
@@ -38,7 +39,10 @@ TEST_F(DeviceTest, OnlyTheChassisNamePassesSelfTestAndReset)
     }
 }
 
-TEST_F(DeviceTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
+// The chassis's reset and its module's abort the module's tasks alike.
+class DeviceResetTest : public SimTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DeviceResetTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1000.0), 0);
     done_calls = 0;
@@ -57,7 +61,7 @@ TEST_F(DeviceTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
         text = errorText();
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    ASSERT_EQ(DAQmxResetDevice(CHASSIS), 0);
+    ASSERT_EQ(DAQmxResetDevice(GetParam()), 0);
     waiter.join();
     EXPECT_EQ(waited, -88709);
     EXPECT_EQ(text, taskError("The task was aborted because its device was reset.", "task1", -88709));
@@ -76,6 +80,8 @@ TEST_F(DeviceTest, ResetAbortsGenerationsWithoutDoneEventsAndKeepsTheTasks)
     EXPECT_EQ(DAQmxClearTask(task), 0);
     EXPECT_EQ(DAQmxClearTask(levels_task), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(ChassisAndModule, DeviceResetTest, ::testing::Values(CHASSIS, MODULE));
 
 TEST_F(DeviceTest, SimulatorResetForgetsTasksCountsAndRulesButKeepsTheTimeScale)
 {

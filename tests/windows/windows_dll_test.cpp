@@ -1,7 +1,8 @@
 // What a Windows host relies on beyond the export table: aoquad.dll loads
 // and unloads cleanly without pulling in the driver, carries the project's
-// version, and on 32-bit the simulated driver really uses stdcall, so that a
-// binding calling it the wrong way cannot pass unnoticed.
+// version, and on 32-bit the simulated driver really uses stdcall (cdecl
+// for its variadic attribute functions), so that a binding calling it the
+// wrong way cannot pass unnoticed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "aoquad_host.h"
 #include "daqmx_api.h"
+#include "daqmx_attribute_api.h"
 #include "daqmxsim.h"
 
 namespace {
@@ -348,7 +350,7 @@ TEST(SimulatedDriver32, ProbeTellsTheConventionsApart)
     EXPECT_EQ(bytesRemovedByCallee(reinterpret_cast<const void *>(&stdcallPair), words, 2), 8u);
 }
 
-TEST(SimulatedDriver32, EveryDriverFunctionIsStdcall)
+TEST(SimulatedDriver32, EveryDriverFunctionIsStdcallButTheVariadicOnes)
 {
     Module simulator(L"daqmxsim.dll");
     ASSERT_NE(simulator.handle, nullptr) << "LoadLibrary failed: " << GetLastError();
@@ -388,6 +390,22 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcall)
     calls["DAQmxGetSysNIDAQMinorVersion"].p(&value);
     calls["DAQmxGetDevProductType"].p("NoSuchDevice").p(text).u(sizeof text);
     calls["DAQmxGetDevIsSimulated"].p("NoSuchDevice").p(&value);
+    calls["DAQmxWriteAnalogScalarF64"].p(nullptr).u(1).f64(10.0).f64(0.0).p(nullptr);
+    calls["DAQmxRegisterEveryNSamplesEvent"].p(nullptr).u(DAQmx_Val_Transferred_From_Buffer).u(10).u(0)
+        .p(nullptr).p(nullptr);
+    calls["DAQmxSetRuntimeEnvironment"].p("probe").p("1").p("").p("");
+    // The variadic ones, with the arguments a caller passes for each type.
+    float64 number = 0;
+    calls["DAQmxGetSystemInfoAttribute"].u(DAQmx_Sys_NIDAQMajorVersion).p(&value);
+    calls["DAQmxGetDeviceAttribute"].p("NoSuchDevice").u(DAQmx_Dev_ProductType).p(text).u(sizeof text);
+    calls["DAQmxGetTaskAttribute"].p(nullptr).u(DAQmx_Task_Name).p(text).u(sizeof text);
+    calls["DAQmxGetChanAttribute"].p(nullptr).p("").u(DAQmx_AO_Max).p(&number);
+    calls["DAQmxSetChanAttribute"].p(nullptr).p("").u(DAQmx_AO_Max).f64(1.0);
+    calls["DAQmxGetTimingAttribute"].p(nullptr).u(DAQmx_SampClk_Rate).p(&number);
+    calls["DAQmxGetWriteAttribute"].p(nullptr).u(DAQmx_Write_NumChans).p(&value);
+    calls["DAQmxSetWriteAttribute"].p(nullptr).u(DAQmx_Write_RegenMode).u(DAQmx_Val_AllowRegen);
+    calls["DAQmxGetBufferAttribute"].p(nullptr).u(DAQmx_Buf_Output_BufSize).p(&value);
+    calls["DAQmxSetBufferAttribute"].p(nullptr).u(DAQmx_Buf_Output_BufSize).u(10);
 
     const auto probe = [&](const char *name, unsigned declared) {
         SCOPED_TRACE(name);
@@ -403,7 +421,20 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcall)
         probe(#name, StackBytes<decltype(::name)>::value);
     AOQUAD_DAQMX_FUNCTIONS(AOQUAD_PROBE)
     AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_PROBE)
+    DAQMX_PACKAGE_FUNCTIONS(AOQUAD_PROBE)
 #undef AOQUAD_PROBE
+    // The caller removes a variadic function's arguments: it removes none.
+    const auto probe_cdecl = [&](const char *name) {
+        SCOPED_TRACE(name);
+        const void *function = reinterpret_cast<const void *>(GetProcAddress(simulator.handle, name));
+        ASSERT_NE(function, nullptr);
+        Words &args = calls[name];
+        ASSERT_FALSE(args.list.empty()) << "no probe arguments";
+        EXPECT_EQ(bytesRemovedByCallee(function, args.list.data(), args.list.size()), 0u);
+    };
+#define AOQUAD_PROBE_CDECL(name) probe_cdecl(#name);
+    DAQMX_ATTRIBUTE_FUNCTIONS(AOQUAD_PROBE_CDECL)
+#undef AOQUAD_PROBE_CDECL
     EXPECT_NE(task, nullptr) << "DAQmxCreateTask read its arguments wrongly";
     calls["DAQmxClearTask"].p(task);
     probe("DAQmxClearTask", StackBytes<decltype(::DAQmxClearTask)>::value);

@@ -1,0 +1,78 @@
+#include "play_samples.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+int64_t applyRule(const SampleRule *rule, double *const *out, int64_t n, int64_t first,
+                  OutOfRange *bad)
+{
+    int64_t firstBad = n;
+    for (int c = 0; c < kOutputs; ++c) {
+        double *v = out[c];
+        if (rule->gain != 1.0)
+            for (int64_t i = 0; i < n; ++i)
+                v[i] *= rule->gain;
+        /* Written so that NaN is out of range too. */
+        for (int64_t i = 0; i < firstBad; ++i)
+            if (!(v[i] >= rule->minVolts && v[i] <= rule->maxVolts)) {
+                firstBad = i;
+                bad->scan = first + i;
+                bad->channel = c;
+                bad->value = v[i];
+                break;
+            }
+    }
+    return firstBad;
+}
+
+int sayOutOfRange(const SoundInfo *info, const OutOfRange *bad, const SampleRule *rule,
+                  double rate, const char *outcome)
+{
+    fprintf(stderr,
+            "aoquad-run: %s: scan %lld (at %.6g s) on ao%d is %g V, outside the outputs' range "
+            "%g to %g V; %s\n",
+            info->name, (long long)bad->scan, (double)bad->scan / rate, bad->channel, bad->value,
+            rule->minVolts, rule->maxVolts, outcome);
+    return 1;
+}
+
+int sayTooShort(const SoundInfo *info, int64_t scans)
+{
+    fprintf(stderr, "aoquad-run: %s: holds %lld scan%s; a playback needs at least 2 scans\n",
+            info->name, (long long)scans, scans == 1 ? "" : "s");
+    return 1;
+}
+
+void sayTruncated(const SoundInfo *info, int64_t scans)
+{
+    fprintf(stderr,
+            "aoquad-run: %s: truncated: it ends after %lld of the %lld scans its header "
+            "declares\n",
+            info->name, (long long)scans, (long long)info->frames);
+}
+
+int allocateBlock(Block *block, int64_t scans)
+{
+    memset(block, 0, sizeof *block);
+    if (scans < 1 || (uint64_t)scans > SIZE_MAX / sizeof(double))
+        return -1;
+    for (int c = 0; c < kOutputs; ++c) {
+        block->channels[c] = malloc((size_t)scans * sizeof(double));
+        if (block->channels[c] == NULL) {
+            freeBlock(block);
+            return -1;
+        }
+    }
+    block->scans = scans;
+    return 0;
+}
+
+void freeBlock(Block *block)
+{
+    for (int c = 0; c < kOutputs; ++c) {
+        free(block->channels[c]);
+        block->channels[c] = NULL;
+    }
+    block->scans = 0;
+}

@@ -1,0 +1,163 @@
+#include "play_stream.h"
+
+#include "play_signals.h"
+
+#include <stdio.h>
+
+/* The driver's status when the generation ran dry before the host wrote
+ * the next scans. */
+static const int32 kUnderflow = -200290;
+
+int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
+                    Block *block, double rate, int64_t *scans)
+{
+    char error[1024];
+    int64_t at = 0;
+    for (;;) {
+        const int64_t n = readSound(sound, block->channels, block->scans, error, sizeof error);
+        if (n < 0 && at < 2) {
+            fprintf(stderr, "aoquad-run: %s\n", error);
+            return 1;
+        }
+        if (n < 0)
+            break; /* what came before it plays, and the error is reported then */
+        if (stopSignal)
+            return stoppedEarly();
+        OutOfRange bad;
+        if (applyRule(rule, block->channels, n, at, &bad) < n)
+            return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
+        at += n;
+        if (n < block->scans)
+            break;
+    }
+    if (at < 2)
+        return sayTooShort(info, at);
+    *scans = at;
+    if (rewindSound(sound, error, sizeof error) != 0) {
+        fprintf(stderr, "aoquad-run: %s\n", error);
+        return 1;
+    }
+    return 0;
+}
+
+/* The library's error, with what it means when the input was too slow. */
+static int failed(const Host *host, int32 status)
+{
+    report(host, status == kUnderflow ? "the input did not keep up with the playback: " : "");
+    return 1;
+}
+
+/* Hands n scans to the stream, in waits short enough to see a stop signal.
+ * Returns the status of the last write (0 when stopped). */
+static int32 writeScans(Playback *playback, double *const *channels, int64_t n)
+{
+    const Host *host = playback->host;
+    int64_t done = 0;
+    while (done < n && !stopSignal) {
+        int32 written = 0;
+        const int32 status =
+            host->streamWrite(playback->outputs, channels[0] + done, channels[1] + done,
+                              channels[2] + done, channels[3] + done, (int32)(n - done),
+                              kPollSeconds, &written);
+        showProgress(playback, 0);
+        if (status == AOQUAD_ERROR_TIMED_OUT) {
+            done += written;
+            continue;
+        }
+        if (status < 0)
+            return status;
+        noteWarning(playback, status);
+        done = n;
+    }
+    return 0;
+}
+
+/* While the pipe is silent: the progress line goes on, and the wait ends
+ * once the generation has (it ran dry). */
+static int generationEnded(void *context)
+{
+    Playback *playback = context;
+    showProgress(playback, 0);
+    return playback->host->wait(playback->outputs, 0.0) != AOQUAD_ERROR_TIMED_OUT;
+}
+
+int streamSound(const Host *host, aoquad_outputs *outputs, SoundFile *sound,
+                const SoundInfo *info, const SampleRule *rule, Block *block, double rate,
+                int64_t total)
+{
+    char error[1024];
+    double *const *channels = block->channels;
+    int64_t n = readSound(sound, channels, block->scans, error, sizeof error);
+    if (n < 0) {
+        fprintf(stderr, "aoquad-run: %s\n", error);
+        return 1;
+    }
+    if (stopSignal)
+        return stoppedEarly();
+    if (n < 2 && n < block->scans)
+        return sayTooShort(info, n);
+    Playback playback = {host, outputs, rate, total, 0, showsProgress(), 0.0, 0, ""};
+    int32 status = host->streamBegin(outputs, rate, 0);
+    if (status < 0)
+        return failed(host, status);
+    noteWarning(&playback, status);
+    watchSilence(sound, generationEnded, &playback);
+    int64_t at = 0;
+    int readFailed = 0, badFound = 0;
+    OutOfRange bad;
+    for (;;) {
+        const int64_t good = applyRule(rule, channels, n, at, &bad);
+        status = writeScans(&playback, channels, good);
+        if (status < 0 || stopSignal)
+            break;
+        at += good;
+        if (good < n) {
+            badFound = 1;
+            break;
+        }
+        if (n < block->scans)
+            break; /* the end of the sound */
+        n = readSound(sound, channels, block->scans, error, sizeof error);
+        if (n < 0) {
+            readFailed = 1;
+            break;
+        }
+        if (stopSignal)
+            break;
+        if (soundGaveUp(sound)) {
+            status = host->wait(outputs, 0.0);
+            break;
+        }
+    }
+    if (status < 0) {
+        finishPlayback(&playback);
+        failed(host, status);
+        host->abort(outputs);
+        return 1;
+    }
+    if (!stopSignal && (status = host->streamEnd(outputs)) < 0) {
+        finishPlayback(&playback);
+        /* A stream that failed since the last write has ended: its wait says why. */
+        if (status == AOQUAD_ERROR_NO_STREAM)
+            status = host->wait(outputs, 0.0);
+        return failed(host, status);
+    }
+    status = awaitPlayback(&playback);
+    const int stopped = finishPlayback(&playback);
+    if (stopped != 0)
+        return stopped;
+    if (status < 0)
+        return failed(host, status);
+    if (readFailed) {
+        fprintf(stderr, "aoquad-run: %s\n", error);
+        return 1;
+    }
+    if (badFound)
+        return sayOutOfRange(info, &bad, rule, rate, "the playback ended at the scan before it");
+    if (soundTruncated(sound)) {
+        sayTruncated(info, at);
+        return 1;
+    }
+    reportWarning(&playback);
+    return 0;
+}

@@ -1,0 +1,170 @@
+#include "sound_file_wav.h"
+
+#include <stdio.h>
+#include <string.h>
+
+enum { kPcm = 1, kIeeeFloat = 3, kExtensible = 0xFFFE };
+
+/* The longest format chunk read; the rest of a longer one is skipped. */
+enum { kFormatBytes = 64 };
+
+static uint32_t little32(const unsigned char *b)
+{
+    return (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+}
+
+static unsigned little16(const unsigned char *b) { return (unsigned)b[0] | (unsigned)b[1] << 8; }
+
+int isWav(const unsigned char head[12])
+{
+    return memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0;
+}
+
+static int fail(char *error, size_t size, const SoundInput *input, const char *reason)
+{
+    snprintf(error, size, "%s: %s", input->name, reason);
+    return -1;
+}
+
+/* 1 and the encoding for the format tag and sample size we decode, else 0. */
+static int encodingOf(unsigned tag, int bytesPerSample, WavEncoding *encoding)
+{
+    static const struct {
+        unsigned tag;
+        int bytes;
+        WavEncoding encoding;
+    } kKnown[] = {{kPcm, 1, kUnsigned8},      {kPcm, 2, kSigned16},      {kPcm, 3, kSigned24},
+                  {kPcm, 4, kSigned32},       {kIeeeFloat, 4, kFloat32}, {kIeeeFloat, 8, kFloat64}};
+    for (size_t i = 0; i < sizeof kKnown / sizeof kKnown[0]; ++i)
+        if (kKnown[i].tag == tag && kKnown[i].bytes == bytesPerSample) {
+            *encoding = kKnown[i].encoding;
+            return 1;
+        }
+    return 0;
+}
+
+/* Reads the format chunk's body; 1 decodable, 0 another encoding, -1 malformed. */
+static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, char *error,
+                      size_t size)
+{
+    unsigned char body[kFormatBytes];
+    const size_t kept = length < sizeof body ? length : sizeof body;
+    if (length < 16 || readInput(input, body, kept, error, size) != (int64_t)kept)
+        return fail(error, size, input, "its format chunk is cut short");
+    if (skipInput(input, (int64_t)(length - kept) + (length & 1), error, size) != 0)
+        return fail(error, size, input, "its format chunk is cut short");
+    unsigned tag = little16(body);
+    const unsigned blockAlign = little16(body + 12), bits = little16(body + 14);
+    layout->channels = (int)little16(body + 2);
+    layout->rate = (int)little32(body + 4);
+    if (tag == kExtensible && kept >= 26)
+        tag = little16(body + 24); /* the first two bytes of the sub-format's GUID */
+    if (layout->channels < 1 || blockAlign == 0 || blockAlign % (unsigned)layout->channels != 0)
+        return fail(error, size, input, "its format chunk names no whole samples");
+    layout->bytesPerSample = (int)(blockAlign / (unsigned)layout->channels);
+    /* Valid bits below the container's size are its high bits: read as the container. */
+    if (bits == 0 || (bits + 7) / 8 > (unsigned)layout->bytesPerSample)
+        return 0;
+    return encodingOf(tag, layout->bytesPerSample, &layout->encoding);
+}
+
+/* Writers that cannot seek back to the header mark the data's length as
+ * unknown with one of these. */
+static int lengthUnknown(uint32_t length)
+{
+    return length == 0 || length == 0xFFFFFFFFu || length >= 0x7FFFF000u;
+}
+
+int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size)
+{
+    memset(layout, 0, sizeof *layout);
+    int64_t at = 12;
+    int formatRead = 0, decodable = 0;
+    for (;;) {
+        unsigned char chunk[8];
+        const int64_t got = readInput(input, chunk, sizeof chunk, error, size);
+        if (got < 0)
+            return -1;
+        if (got < (int64_t)sizeof chunk)
+            return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+        const uint32_t length = little32(chunk + 4);
+        at += 8;
+        if (memcmp(chunk, "data", 4) == 0) {
+            if (!formatRead)
+                return fail(error, size, input, "its data chunk comes before the format chunk");
+            layout->dataOffset = at;
+            layout->dataBytes = length;
+            if (lengthUnknown(length)) {
+                /* A file that holds all of a length so large is simply that long. */
+                const int64_t held = input->seekable ? input->size - at : -1;
+                if (length == 0 || held < (int64_t)length)
+                    layout->dataBytes = -1;
+            }
+            return decodable;
+        }
+        if (memcmp(chunk, "fmt ", 4) == 0) {
+            decodable = readFormat(input, length, layout, error, size);
+            if (decodable < 0)
+                return -1;
+            formatRead = 1;
+        } else {
+            const int skipped = skipInput(input, (int64_t)length + (length & 1), error, size);
+            if (skipped < 0)
+                return -1;
+            if (skipped > 0)
+                return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+        }
+        at += (int64_t)length + (length & 1);
+    }
+}
+
+static double fromFloat32(const unsigned char *b)
+{
+    const uint32_t u = little32(b);
+    float f;
+    memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+static double fromFloat64(const unsigned char *b)
+{
+    const uint64_t u = (uint64_t)little32(b) | (uint64_t)little32(b + 4) << 32;
+    double d;
+    memcpy(&d, &u, sizeof d);
+    return d;
+}
+
+/* The integer sizes are scaled by powers of two: exact. */
+static double fromUnsigned8(const unsigned char *b) { return ((int)b[0] - 128) / 128.0; }
+static double fromSigned16(const unsigned char *b) { return (int16_t)little16(b) / 32768.0; }
+static double fromSigned24(const unsigned char *b)
+{
+    return (int32_t)((uint32_t)b[0] << 8 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 24) /
+           2147483648.0;
+}
+static double fromSigned32(const unsigned char *b) { return (int32_t)little32(b) / 2147483648.0; }
+
+/* One loop per encoding, so that the compiler sees a plain conversion. */
+#define SPREAD(convert)                                                                  \
+    for (int c = 0; c < channels; ++c) {                                                 \
+        const unsigned char *from = bytes + (size_t)c * (size_t)step;                    \
+        double *to = out[c];                                                             \
+        for (int64_t i = 0; i < scans; ++i, from += stride)                              \
+            to[i] = convert(from);                                                       \
+    }
+
+void decodeWav(const WavLayout *layout, const unsigned char *bytes, int64_t scans,
+               double *const *out)
+{
+    const int channels = layout->channels;
+    const int step = layout->bytesPerSample;
+    const size_t stride = (size_t)channels * (size_t)step;
+    switch (layout->encoding) {
+    case kUnsigned8: SPREAD(fromUnsigned8) break;
+    case kSigned16: SPREAD(fromSigned16) break;
+    case kSigned24: SPREAD(fromSigned24) break;
+    case kSigned32: SPREAD(fromSigned32) break;
+    case kFloat32: SPREAD(fromFloat32) break;
+    case kFloat64: SPREAD(fromFloat64) break;
+    }
+}

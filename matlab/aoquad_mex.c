@@ -1,0 +1,597 @@
+/*
+ * The gateway between the aoquad toolbox (+aoquad) and the library's host
+ * interface. One C source for MATLAB's mex and Octave's mkoctfile --mex: it
+ * uses only the C MEX functions both provide, and prints nothing except
+ * through their error and warning functions.
+ *
+ *   aoquad_mex(command, ...)   called by the toolbox's classes only
+ *
+ * The toolbox refers to open outputs by a number (never a pointer), so that
+ * a stale or made-up number is refused instead of reaching the library.
+ * While any outputs are open the gateway is locked in memory (mexLock), so
+ * that `clear functions` or `clear mex` leaves running playbacks alone; if
+ * it is unloaded all the same, mexAtExit closes everything first, so the
+ * library never reads a MATLAB array after the gateway is gone.
+ *
+ * A started playback reads the caller's n-by-4 double matrix in place; the
+ * toolbox keeps that matrix referenced until the playback has ended.
+ */
+#include "mex.h"
+
+#include "aoquad_host.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+enum {
+    kMaxOpen = 256,     /* outputs open at once */
+    kPastEnds = 32,     /* ended playbacks remembered for their Playback objects */
+    kTextSize = 4096,
+    kDeviceSize = 256
+};
+
+/* How a playback ended: its Playback object asks, also after a later
+ * playback began or its outputs were closed. */
+typedef struct {
+    double id, serial, generated; /* serial 0: no record */
+    int32 status;
+    char text[kTextSize];
+} Ended;
+
+/* One open outputs handle and its current playback. */
+typedef struct {
+    aoquad_outputs *outputs; /* NULL: free slot */
+    double id;
+    double serial;           /* current playback, 0 before the first */
+    int running;             /* its end is not yet seen */
+    int32 warned;            /* the warning already issued for it, 0 if none */
+    Ended last;              /* its end, once seen */
+} Slot;
+
+static Slot slots[kMaxOpen];
+static Ended earlier[kPastEnds]; /* a ring of the ends before each slot's last */
+static int nextEarlier;
+static int openCount;
+static double nextId;
+static int32 lastCode;
+static char lastText[kTextSize];
+static char message[kTextSize + 64];
+
+static const char *identifierOf(int32 code)
+{
+    switch (code) {
+    case AOQUAD_ERROR_INVALID_ARGUMENT: return "aoquad:InvalidArgument";
+    case AOQUAD_ERROR_TIMED_OUT: return "aoquad:TimedOut";
+    case AOQUAD_ERROR_DRIVER_MISSING: return "aoquad:DriverMissing";
+    case AOQUAD_ERROR_INVALID_HANDLE: return "aoquad:InvalidHandle";
+    default: return "aoquad:DaqError";
+    }
+}
+
+/* The text with " [status N]" at the end of its first line. */
+static const char *withStatus(int32 code, const char *text)
+{
+    const char *newline = strchr(text, '\n');
+    const int first = newline ? (int)(newline - text) : (int)strlen(text);
+    snprintf(message, sizeof message, "%.*s [status %ld]%s", first, text, (long)code,
+             newline ? newline : "");
+    return message;
+}
+
+static void copyText(char *to, const char *from)
+{
+    snprintf(to, kTextSize, "%s", from);
+}
+
+/* Raises the MATLAB error for `code` with `text`; does not return. */
+static void fail(int32 code, const char *text)
+{
+    lastCode = code;
+    copyText(lastText, text);
+    mexErrMsgIdAndTxt(identifierOf(code), "%s", withStatus(code, lastText));
+}
+
+static void failWith(int32 code, const char *what)
+{
+    char text[kTextSize];
+    snprintf(text, sizeof text, "%s", what);
+    fail(code, text);
+}
+
+static void warnWith(int32 code, const char *text)
+{
+    mexWarnMsgIdAndTxt("aoquad:DaqWarning", "%s", withStatus(code, text));
+}
+
+/* The library's text of the last failure or warning on this thread. */
+static int32 libraryText(char *text)
+{
+    return aoquad_last_error(text, kTextSize);
+}
+
+/* Raises a negative status with the library's text; returns others. */
+static int32 check(int32 status)
+{
+    if (status < 0) {
+        char text[kTextSize];
+        libraryText(text);
+        fail(status, text);
+    }
+    return status;
+}
+
+/* check, and issues a positive status as a warning. */
+static int32 checkAndWarn(int32 status)
+{
+    check(status);
+    if (status > 0) {
+        char text[kTextSize];
+        libraryText(text);
+        warnWith(status, text);
+    }
+    return status;
+}
+
+/* ---- arguments ---- */
+
+static void refuse(const char *fmt, const char *what)
+{
+    char text[kTextSize];
+    snprintf(text, sizeof text, fmt, what);
+    fail(AOQUAD_ERROR_INVALID_ARGUMENT, text);
+}
+
+static double realScalar(const mxArray *a, const char *what)
+{
+    if (!mxIsNumeric(a) || mxIsComplex(a) || mxGetNumberOfElements(a) != 1)
+        refuse("%s must be a real number", what);
+    return mxGetScalar(a);
+}
+
+/* A whole number in [low, high]. */
+static double wholeNumber(const mxArray *a, const char *what, double low, double high)
+{
+    const double value = realScalar(a, what);
+    if (value != floor(value) || value < low || value > high)
+        refuse("%s must be a whole number in the library's range", what);
+    return value;
+}
+
+/* An n-by-4 real double matrix, one column per output: its n. */
+static size_t scansOf(const mxArray *a, const char *what)
+{
+    if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2
+        || mxGetN(a) != 4)
+        refuse("%s must be a real n-by-4 double matrix, one column per output", what);
+    return mxGetM(a);
+}
+
+/* The four columns of an n-by-4 matrix, from scan `first` on. */
+static void columns(const mxArray *a, size_t first, const double *column[4])
+{
+    static const double none[4] = {0, 0, 0, 0};
+    const double *data = mxGetPr(a);
+    const size_t n = mxGetM(a);
+    int c;
+    for (c = 0; c < 4; ++c)
+        column[c] = data ? data + (size_t)c * n + first : none;
+}
+
+/* ---- open outputs ---- */
+
+static Slot *slotOf(const mxArray *a)
+{
+    const double id = realScalar(a, "the outputs' number");
+    int i;
+    for (i = 0; i < kMaxOpen; ++i)
+        if (slots[i].outputs != NULL && slots[i].id == id)
+            return &slots[i];
+    return NULL;
+}
+
+/* The slot of open outputs; raises aoquad:InvalidHandle for others. */
+static Slot *openSlot(const mxArray *a)
+{
+    Slot *slot = slotOf(a);
+    if (slot == NULL)
+        failWith(AOQUAD_ERROR_INVALID_HANDLE,
+                 "aoquad.Outputs: the outputs are closed (or the gateway was unloaded since)");
+    return slot;
+}
+
+static const Ended *endedOf(double id, double serial)
+{
+    int i;
+    for (i = 0; i < kMaxOpen; ++i)
+        if (slots[i].outputs != NULL && slots[i].id == id && slots[i].last.serial == serial)
+            return &slots[i].last;
+    for (i = 0; i < kPastEnds; ++i)
+        if (earlier[i].serial != 0 && earlier[i].id == id && earlier[i].serial == serial)
+            return &earlier[i];
+    return NULL;
+}
+
+/* The slot's last end goes among the earlier ones. */
+static void keepLast(Slot *slot)
+{
+    if (slot->last.serial == 0)
+        return;
+    earlier[nextEarlier] = slot->last;
+    nextEarlier = (nextEarlier + 1) % kPastEnds;
+    slot->last.serial = 0;
+}
+
+static double generatedBy(const Slot *slot)
+{
+    int64 generated = 0;
+    aoquad_outputs_progress(slot->outputs, &generated);
+    return (double)generated;
+}
+
+/* Records the end of the slot's current playback with its final status;
+ * issues its warning unless the start already did. */
+static const Ended *recordEnd(Slot *slot, int32 status)
+{
+    Ended *end = &slot->last;
+    end->id = slot->id;
+    end->serial = slot->serial;
+    end->status = status;
+    end->generated = generatedBy(slot);
+    end->text[0] = '\0';
+    if (status != 0)
+        libraryText(end->text);
+    slot->running = 0;
+    if (status > 0 && status != slot->warned)
+        warnWith(status, end->text);
+    return end;
+}
+
+/* Looks whether the current playback has ended, waiting up to `timeout`
+ * seconds; its record once it has, NULL while it runs. */
+static const Ended *pollEnd(Slot *slot, double timeout)
+{
+    int32 status;
+    if (!slot->running)
+        return endedOf(slot->id, slot->serial);
+    status = aoquad_outputs_wait(slot->outputs, timeout);
+    if (status == AOQUAD_ERROR_TIMED_OUT)
+        return NULL;
+    return recordEnd(slot, status);
+}
+
+/* Stops the current playback, if it runs, and records its end. */
+static void stopPlayback(Slot *slot)
+{
+    if (!slot->running)
+        return;
+    aoquad_outputs_abort(slot->outputs);
+    pollEnd(slot, -1.0);
+}
+
+static void closeSlot(Slot *slot)
+{
+    aoquad_outputs *outputs = slot->outputs;
+    stopPlayback(slot);
+    keepLast(slot);
+    slot->outputs = NULL;
+    if (--openCount == 0)
+        mexUnlock();
+    check(aoquad_outputs_close(outputs));
+}
+
+static void closeAll(void)
+{
+    int i;
+    for (i = 0; i < kMaxOpen; ++i) {
+        if (slots[i].outputs != NULL) {
+            aoquad_outputs_abort(slots[i].outputs);
+            aoquad_outputs_close(slots[i].outputs);
+            slots[i].outputs = NULL;
+        }
+    }
+    openCount = 0;
+}
+
+/* Numbers that differ from those of an earlier load of the gateway in the
+ * same session, so that an object left from before never finds a handle. */
+static double firstId(void)
+{
+    return fmod((double)time(NULL), 1e6) * 1e6 + fmod((double)clock(), 1e6) + 1;
+}
+
+/* A start, loop or stream_begin returned `status`: a new playback runs,
+ * and the slot's number for it is returned; a refusal raises its error and
+ * leaves the slot as it was (a playback still running goes on). */
+static double begun(Slot *slot, int32 status)
+{
+    check(status);
+    keepLast(slot);
+    slot->serial += 1;
+    slot->running = 1;
+    slot->warned = status;
+    checkAndWarn(status);
+    return slot->serial;
+}
+
+/* ---- commands ---- */
+
+typedef struct {
+    int nlhs;
+    mxArray **plhs;
+    int nrhs;
+    const mxArray **prhs;
+} Call;
+
+static void needArguments(const Call *call, int count, const char *command)
+{
+    if (call->nrhs != count + 1)
+        refuse("aoquad_mex %s: wrong number of arguments", command);
+}
+
+static void commandOpen(const Call *call)
+{
+    char device[kDeviceSize] = "";
+    aoquad_outputs *outputs = NULL;
+    const mxArray *name;
+    double low, high;
+    int i;
+    needArguments(call, 3, "open");
+    name = call->prhs[1];
+    if (!mxIsEmpty(name) && (!mxIsChar(name) || mxGetString(name, device, sizeof device) != 0))
+        refuse("%s must be text: the chassis's name", "the device");
+    low = realScalar(call->prhs[2], "the lower volts");
+    high = realScalar(call->prhs[3], "the upper volts");
+    for (i = 0; i < kMaxOpen && slots[i].outputs != NULL; ++i) {
+    }
+    if (i == kMaxOpen)
+        failWith(AOQUAD_ERROR_OUT_OF_MEMORY, "aoquad.Outputs: too many outputs are open at once");
+    check(aoquad_outputs_open(device, low, high, &outputs));
+    if (nextId == 0)
+        nextId = firstId();
+    slots[i].outputs = outputs;
+    slots[i].id = nextId++;
+    slots[i].serial = 0;
+    slots[i].running = 0;
+    slots[i].warned = 0;
+    slots[i].last.serial = 0;
+    if (openCount++ == 0)
+        mexLock();
+    call->plhs[0] = mxCreateDoubleScalar(slots[i].id);
+}
+
+static void commandClose(const Call *call)
+{
+    Slot *slot;
+    needArguments(call, 1, "close");
+    slot = slotOf(call->prhs[1]);
+    if (slot != NULL)
+        closeSlot(slot);
+}
+
+static void commandSet(const Call *call)
+{
+    const mxArray *levels;
+    Slot *slot;
+    needArguments(call, 2, "set");
+    slot = openSlot(call->prhs[1]);
+    levels = call->prhs[2];
+    if (!mxIsDouble(levels) || mxIsComplex(levels) || mxIsSparse(levels)
+        || mxGetNumberOfElements(levels) != 4)
+        refuse("%s must be four real numbers, one per output", "the levels");
+    checkAndWarn(aoquad_outputs_set(slot->outputs, mxGetPr(levels)));
+}
+
+/* start and loop: (id, signal, rate, block or repeats) -> serial */
+static void commandStart(const Call *call, int loop)
+{
+    const double *column[4];
+    Slot *slot;
+    size_t n;
+    double rate, extra;
+    int32 status;
+    needArguments(call, 4, loop ? "loop" : "start");
+    slot = openSlot(call->prhs[1]);
+    n = scansOf(call->prhs[2], "the signal");
+    rate = realScalar(call->prhs[3], "the rate");
+    extra = loop ? wholeNumber(call->prhs[4], "Repeats", 0, 9.2e18)
+                 : wholeNumber(call->prhs[4], "Block", 0, 2147483647.0);
+    if (n < 2)
+        refuse("%s must have at least 2 scans (rows)", "the signal");
+    columns(call->prhs[2], 0, column);
+    pollEnd(slot, 0.0);  /* the previous playback's end, before it is replaced */
+    if (loop)
+        status = aoquad_outputs_loop(slot->outputs, column[0], column[1], column[2], column[3],
+                                     (int64)n, rate, (int64)extra);
+    else
+        status = aoquad_outputs_start(slot->outputs, column[0], column[1], column[2], column[3],
+                                      (int64)n, rate, (int32)extra);
+    call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
+}
+
+static void commandPlay(const Call *call) { commandStart(call, 0); }
+static void commandLoop(const Call *call) { commandStart(call, 1); }
+
+/* (id, serial, timeout) -> [ended, status, generated, idle, text]:
+ * status NaN while it runs (or when its end is no longer known), text the
+ * library's for a status other than 0; idle: nothing runs on the outputs.
+ * The toolbox raises a failure itself, so that it can do so again later. */
+static void commandWait(const Call *call)
+{
+    const Ended *end = NULL;
+    Slot *slot;
+    double id, serial, timeout, generated = mxGetNaN();
+    int done = 1;
+    needArguments(call, 3, "wait");
+    id = realScalar(call->prhs[1], "the outputs' number");
+    serial = realScalar(call->prhs[2], "the playback's number");
+    timeout = realScalar(call->prhs[3], "the timeout");
+    slot = slotOf(call->prhs[1]);
+    if (slot != NULL && serial == slot->serial && slot->running) {
+        end = pollEnd(slot, timeout < 0 ? -1.0 : timeout);
+        if (end == NULL) {
+            done = 0;
+            generated = generatedBy(slot);
+        }
+    } else {
+        end = endedOf(id, serial);
+    }
+    if (end != NULL)
+        generated = end->generated;
+    call->plhs[0] = mxCreateLogicalScalar(done);
+    if (call->nlhs > 1)
+        call->plhs[1] = mxCreateDoubleScalar(end ? (double)end->status : mxGetNaN());
+    if (call->nlhs > 2)
+        call->plhs[2] = mxCreateDoubleScalar(generated);
+    if (call->nlhs > 3)
+        call->plhs[3] = mxCreateLogicalScalar(slot == NULL || !slot->running);
+    if (call->nlhs > 4)
+        call->plhs[4] = mxCreateString(end ? end->text : "");
+}
+
+/* (id) -> the number of the outputs' latest playback (0 before any) */
+static void commandSerial(const Call *call)
+{
+    Slot *slot;
+    needArguments(call, 1, "serial");
+    slot = openSlot(call->prhs[1]);
+    call->plhs[0] = mxCreateDoubleScalar(slot->serial);
+}
+
+/* (id, serial): stops that playback if it is the one running. */
+static void commandAbort(const Call *call)
+{
+    Slot *slot;
+    needArguments(call, 2, "abort");
+    slot = slotOf(call->prhs[1]);
+    if (slot != NULL && realScalar(call->prhs[2], "the playback's number") == slot->serial)
+        stopPlayback(slot);
+}
+
+/* (id, rate, bufferScans) -> serial */
+static void commandStreamBegin(const Call *call)
+{
+    Slot *slot;
+    double rate, buffer;
+    needArguments(call, 3, "stream_begin");
+    slot = openSlot(call->prhs[1]);
+    rate = realScalar(call->prhs[2], "the rate");
+    buffer = wholeNumber(call->prhs[3], "Buffer", 0, 2147483647.0);
+    pollEnd(slot, 0.0);
+    call->plhs[0] = mxCreateDoubleScalar(
+        begun(slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer)));
+}
+
+/* (id, block, first, timeout) -> scans taken from block(first+1:end, :).
+ * A timeout is no error here: the toolbox waits in short slices. */
+static void commandStreamWrite(const Call *call)
+{
+    const double *column[4];
+    Slot *slot;
+    size_t n;
+    double first, timeout;
+    int32 count, written = 0, status;
+    needArguments(call, 4, "stream_write");
+    slot = openSlot(call->prhs[1]);
+    n = scansOf(call->prhs[2], "the block");
+    first = wholeNumber(call->prhs[3], "the first scan", 0, (double)n);
+    timeout = realScalar(call->prhs[4], "the timeout");
+    count = n - (size_t)first > 2147483647u ? 2147483647 : (int32)(n - (size_t)first);
+    columns(call->prhs[2], (size_t)first, column);
+    status = aoquad_outputs_stream_write(slot->outputs, column[0], column[1], column[2],
+                                         column[3], count, timeout, &written);
+    if (status != AOQUAD_ERROR_TIMED_OUT) {
+        if (status > 0 && status == slot->warned)
+            status = 0;  /* one warning per stream */
+        else if (status > 0)
+            slot->warned = status;
+        checkAndWarn(status);
+    }
+    call->plhs[0] = mxCreateDoubleScalar((double)written);
+}
+
+static void commandStreamEnd(const Call *call)
+{
+    Slot *slot;
+    needArguments(call, 1, "stream_end");
+    slot = openSlot(call->prhs[1]);
+    check(aoquad_outputs_stream_end(slot->outputs));
+}
+
+/* () -> the library's text on the driver in use */
+static void commandDriverInfo(const Call *call)
+{
+    char text[kTextSize];
+    check(aoquad_driver_info(text, sizeof text));
+    call->plhs[0] = mxCreateString(text);
+}
+
+/* () -> [code, text] of the last error the gateway raised */
+static void commandLastError(const Call *call)
+{
+    call->plhs[0] = mxCreateDoubleScalar((double)lastCode);
+    if (call->nlhs > 1)
+        call->plhs[1] = mxCreateString(lastText);
+}
+
+static void commandOpenCount(const Call *call)
+{
+    call->plhs[0] = mxCreateDoubleScalar((double)openCount);
+}
+
+/* (code, text): raises the toolbox's own refusal as the library would. */
+static void commandRaise(const Call *call)
+{
+    char text[kTextSize];
+    needArguments(call, 2, "raise");
+    if (!mxIsChar(call->prhs[2]) || mxGetString(call->prhs[2], text, sizeof text) != 0)
+        text[0] = '\0';
+    fail((int32)realScalar(call->prhs[1], "the code"), text);
+}
+
+static const struct {
+    const char *name;
+    void (*run)(const Call *call);
+} kCommands[] = {
+    {"open", commandOpen},
+    {"close", commandClose},
+    {"set", commandSet},
+    {"start", commandPlay},
+    {"loop", commandLoop},
+    {"wait", commandWait},
+    {"serial", commandSerial},
+    {"abort", commandAbort},
+    {"stream_begin", commandStreamBegin},
+    {"stream_write", commandStreamWrite},
+    {"stream_end", commandStreamEnd},
+    {"driver_info", commandDriverInfo},
+    {"last_error", commandLastError},
+    {"raise", commandRaise},
+    {"open_count", commandOpenCount},
+};
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    static int registered;
+    char command[32];
+    Call call;
+    size_t i;
+    call.nlhs = nlhs;
+    call.plhs = plhs;
+    call.nrhs = nrhs;
+    call.prhs = prhs;
+    if (!registered) {
+        mexAtExit(closeAll);
+        registered = 1;
+    }
+    if (nrhs < 1 || !mxIsChar(prhs[0]) || mxGetString(prhs[0], command, sizeof command) != 0)
+        refuse("%s: the first argument must be a command", "aoquad_mex");
+    for (i = 0; i < sizeof kCommands / sizeof kCommands[0]; ++i) {
+        if (strcmp(command, kCommands[i].name) == 0) {
+            kCommands[i].run(&call);
+            return;
+        }
+    }
+    refuse("aoquad_mex: unknown command %s", command);
+}

@@ -1,0 +1,52 @@
+// The driver's generic attributes that the simulator models: each id with
+// the object it belongs to, its type, whether it can be set, and the
+// property's name for error texts; and the operations of the attribute
+// functions, called with the simulator's lock held.
+#ifndef DAQMXSIM_ATTRIBUTES_H
+#define DAQMXSIM_ATTRIBUTES_H
+
+#include "ops.h"
+
+#include <cstdint>
+#include <string>
+
+namespace daqmxsim {
+
+enum class AttributeType { Int32, UInt32, UInt64, Float64, Bool32, String };
+enum class AttributeObject { System, Device, Task, Channel, Timing, Write, Buffer };
+
+struct Attribute {
+    std::int32_t id;
+    AttributeObject object;
+    AttributeType type;
+    bool settable;
+    const char *property;
+};
+
+// The attribute with this id, or nullptr for one the simulator does not model.
+const Attribute *find_attribute(std::int32_t id);
+
+// What an attribute function is asked about: the task, and the device or
+// the channel argument for the objects that have one.
+struct AttributeTarget {
+    AttributeObject object;
+    TaskHandle task = nullptr;
+    const char *name = nullptr;
+};
+
+// A value to set, as the caller passed it: `integer` for the 32-bit types,
+// `wide` for uInt64, `number` for float64.
+struct AttributeValue {
+    std::int64_t integer = 0;
+    std::uint64_t wide = 0;
+    double number = 0;
+};
+
+// A get stores the value in `value`, of the attribute's type; a string
+// attribute's buffer holds `size` bytes: size 0 asks for the size needed.
+int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size);
+int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value);
+
+}  // namespace daqmxsim
+
+#endif

@@ -1,0 +1,45 @@
+/*
+ * The simulated chassis's control functions for the Octave tests, in the
+ * same simulator instance that the library loads:
+ *   daqmxsim_mex('reset'), ('scale', s), ('capture', file), ('timeline',
+ *   file), ('trace', file), ('fail', rules): each returns the simulator's
+ *   result; ('live') the tasks not yet cleared; ('outputs') the four levels.
+ */
+#include "mex.h"
+
+#include "daqmxsim.h"
+
+#include <string.h>
+
+void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
+{
+    char command[16], text[4096] = "";
+    double result = 0;
+    (void)nlhs;
+    if (nrhs < 1 || mxGetString(prhs[0], command, sizeof command) != 0)
+        mexErrMsgIdAndTxt("daqmxsim:usage", "daqmxsim_mex(command, ...)");
+    if (nrhs > 1 && mxIsChar(prhs[1]) && mxGetString(prhs[1], text, sizeof text) != 0)
+        mexErrMsgIdAndTxt("daqmxsim:usage", "the text is too long");
+    if (strcmp(command, "reset") == 0) {
+        result = daqmxsim_reset();
+    } else if (strcmp(command, "scale") == 0 && nrhs > 1) {
+        result = daqmxsim_set_time_scale(mxGetScalar(prhs[1]));
+    } else if (strcmp(command, "capture") == 0) {
+        result = daqmxsim_set_capture(text);
+    } else if (strcmp(command, "timeline") == 0) {
+        result = daqmxsim_set_timeline(text);
+    } else if (strcmp(command, "trace") == 0) {
+        result = daqmxsim_set_trace(text);
+    } else if (strcmp(command, "fail") == 0) {
+        result = daqmxsim_set_fail(text);
+    } else if (strcmp(command, "live") == 0) {
+        result = daqmxsim_live_tasks();
+    } else if (strcmp(command, "outputs") == 0) {
+        plhs[0] = mxCreateDoubleMatrix(1, 4, mxREAL);
+        daqmxsim_get_outputs(mxGetPr(plhs[0]));
+        return;
+    } else {
+        mexErrMsgIdAndTxt("daqmxsim:usage", "unknown command %s", command);
+    }
+    plhs[0] = mxCreateDoubleScalar(result);
+}

@@ -1,0 +1,300 @@
+// The every-N-samples event: called once per N scans generated, in order,
+// on a thread of the simulator that may write the next block; pending
+// events before the done event, none after a stop; a stop, clear or reset
+// from another thread waits for a callback under way, and one from inside
+// the callback does not wait for itself.
+#include "sim_fixture.h"
+
+#include "daqmx_attribute_api.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+std::string captureData(const std::string &path)
+{
+    const std::string file = readFile(path);
+    const std::size_t at = file.find("data");
+    return at == std::string::npos ? std::string() : file.substr(at + 8);
+}
+
+std::string bytesOf(const std::vector<double> &values)
+{
+    return std::string(reinterpret_cast<const char *>(values.data()), values.size() * sizeof(double));
+}
+
+// What the callbacks saw, and what they should do.
+struct Events {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> log;  // "N@generated" per event, "done S"
+    std::vector<std::thread::id> threads;
+    std::vector<int32> write_statuses;
+    // A stream to feed: each event writes the next N scans of `signal`.
+    const std::vector<double> *signal = nullptr;
+    std::size_t written = 0;
+    // Run inside the callback, once, at the first event.
+    std::function<void(TaskHandle)> first_event;
+    bool first_done = false;
+
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        return log.size();
+    }
+};
+
+int32 DAQMX_CALLBACK onEveryN(TaskHandle task, int32 type, uInt32 samples, void *data)
+{
+    auto &e = *static_cast<Events *>(data);
+    uInt64 generated = 0;
+    DAQmxGetWriteTotalSampPerChanGenerated(task, &generated);
+    std::function<void(TaskHandle)> first;
+    {
+        std::lock_guard<std::mutex> hold(e.mutex);
+        e.log.push_back(std::to_string(type) + ":" + std::to_string(samples) + "@" + std::to_string(generated));
+        e.threads.push_back(std::this_thread::get_id());
+        if (!e.first_done)
+            first = e.first_event;
+    }
+    if (e.signal && e.written * 4 < e.signal->size()) {
+        const std::size_t count = std::min<std::size_t>(samples, e.signal->size() / 4 - e.written);
+        int32 written = 0;
+        const int32 status = DAQmxWriteAnalogF64(task, static_cast<int32>(count), 0, 10.0,
+                                                 DAQmx_Val_GroupByScanNumber, e.signal->data() + 4 * e.written,
+                                                 &written, nullptr);
+        std::lock_guard<std::mutex> hold(e.mutex);
+        e.write_statuses.push_back(status);
+        e.written += static_cast<std::size_t>(written);
+    }
+    if (first)
+        first(task);
+    std::lock_guard<std::mutex> hold(e.mutex);
+    e.first_done = true;
+    e.changed.notify_all();
+    return 0;
+}
+
+int32 DAQMX_CALLBACK onDone(TaskHandle, int32 status, void *data)
+{
+    auto &e = *static_cast<Events *>(data);
+    std::lock_guard<std::mutex> hold(e.mutex);
+    e.log.push_back("done " + std::to_string(status));
+    e.changed.notify_all();
+    return 0;
+}
+
+int32 registerEveryN(TaskHandle task, uInt32 n, Events &events)
+{
+    return DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, n, 0, onEveryN, &events);
+}
+
+class EveryNStreamTest : public SimTest, public ::testing::WithParamInterface<double> {};
+
+// The driver's own streaming pattern: the callback writes the next block.
+TEST_P(EveryNStreamTest, TheCallbackFeedsAStreamThatIsCapturedGapless)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(GetParam()), 0);
+    const std::string path = tempPath("every-n.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    // Half a second of buffer at time scale 1: far more than a callback needs.
+    const std::vector<double> signal = ramp(2000);
+    Events events;
+    events.signal = &signal;
+    TaskHandle task = makeStreamTask(2000, 1000, 2000);
+    ASSERT_EQ(registerEveryN(task, 250, events), 0);
+    int32 written = 0;
+    ASSERT_EQ(DAQmxWriteAnalogF64(task, 1000, 0, 10.0, DAQmx_Val_GroupByScanNumber, signal.data(), &written,
+                                  nullptr),
+              0);
+    events.written = 1000;
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, 30.0), 0) << errorText();
+
+    std::lock_guard<std::mutex> hold(events.mutex);
+    ASSERT_EQ(events.log.size(), 8u);  // once per 250 scans generated
+    for (std::size_t k = 0; k < events.log.size(); ++k) {
+        SCOPED_TRACE(k);
+        const std::string &entry = events.log[k];
+        EXPECT_EQ(entry.rfind("2:250@", 0), 0u) << entry;
+        // Called once its scans were generated, and in order.
+        EXPECT_GE(std::stoull(entry.substr(6)), 250 * (k + 1));
+        EXPECT_NE(events.threads[k], std::this_thread::get_id());
+    }
+    EXPECT_EQ(events.write_statuses, std::vector<int32>(4, 0));
+    EXPECT_EQ(captureData(path), bytesOf(signal));
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, EveryNStreamTest, ::testing::Values(0.0, 1.0));
+
+class EveryNOrderTest : public SimTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EveryNOrderTest, PendingEventsComeInOrderBeforeTheDoneEvent)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(GetParam()), 0);
+    Events events;
+    TaskHandle task = makeTimedTask(1000, 10000);
+    ASSERT_EQ(registerEveryN(task, 300, events), 0);
+    ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, onDone, &events), 0);
+    ASSERT_EQ(write(task, ramp(1000)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, 30.0), 0);
+    std::lock_guard<std::mutex> hold(events.mutex);
+    ASSERT_EQ(events.log.size(), 4u);
+    for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(events.log[k].rfind("2:300@", 0), 0u) << events.log[k];
+    EXPECT_EQ(events.log[3], "done 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, EveryNOrderTest, ::testing::Values(0.0, 1.0));
+
+using EveryNTest = SimTest;
+
+TEST_F(EveryNTest, NoEventComesAfterAStop)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    Events events;
+    TaskHandle task = makeTask();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
+    ASSERT_EQ(registerEveryN(task, 10, events), 0);
+    ASSERT_EQ(write(task, ramp(100)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    {
+        std::unique_lock<std::mutex> hold(events.mutex);
+        ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return events.log.size() >= 3; }));
+    }
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const std::size_t seen = events.count();
+    std::this_thread::sleep_for(milliseconds(60));
+    EXPECT_EQ(events.count(), seen);
+    // A new run counts from its own start.
+    ASSERT_EQ(write(task, ramp(100)), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    {
+        std::unique_lock<std::mutex> hold(events.mutex);
+        ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return events.log.size() >= seen + 10; }));
+        EXPECT_EQ(events.log[seen].rfind("2:10@", 0), 0u);
+    }
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    EXPECT_EQ(events.count(), seen + 10);  // one pass at time scale 0
+}
+
+// How a task is ended while its callback runs, from another thread or from
+// inside the callback.
+struct Ending {
+    const char *what;
+    std::function<int32(TaskHandle)> end;
+};
+
+const Ending kEndings[] = {
+    {"stop", [](TaskHandle task) { return DAQmxStopTask(task); }},
+    {"abort", [](TaskHandle task) { return DAQmxTaskControl(task, DAQmx_Val_Task_Abort); }},
+    {"clear", [](TaskHandle task) { return DAQmxClearTask(task); }},
+    {"reset", [](TaskHandle) { return daqmxsim_reset(); }},
+};
+
+TEST_F(EveryNTest, AnEndFromAnotherThreadWaitsForTheCallbackToReturn)
+{
+    for (const Ending &ending : kEndings) {
+        SCOPED_TRACE(ending.what);
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        Events events;
+        bool entered = false, release = false, returned = false;
+        events.first_event = [&](TaskHandle) {
+            std::unique_lock<std::mutex> hold(events.mutex);
+            entered = true;
+            events.changed.notify_all();
+            events.changed.wait_for(hold, seconds(10), [&] { return release; });
+            returned = true;
+        };
+        TaskHandle task = makeTimedTask(1000, 1000);
+        ASSERT_EQ(registerEveryN(task, 100, events), 0);
+        ASSERT_EQ(write(task, ramp(1000)), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        {
+            std::unique_lock<std::mutex> hold(events.mutex);
+            ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return entered; }));
+        }
+        bool returned_first = false;
+        int32 status = 1;
+        std::thread ender([&] {
+            status = ending.end(task);
+            std::lock_guard<std::mutex> hold(events.mutex);
+            returned_first = returned;
+        });
+        std::this_thread::sleep_for(milliseconds(50));
+        {
+            std::lock_guard<std::mutex> hold(events.mutex);
+            release = true;
+            events.changed.notify_all();
+        }
+        ender.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(returned_first) << "the end returned while the callback still ran";
+        EXPECT_EQ(events.count(), 1u);  // none after the end
+        DAQmxClearTask(task);
+    }
+}
+
+TEST_F(EveryNTest, AnEndFromInsideTheCallbackDoesNotWaitForItself)
+{
+    for (const Ending &ending : kEndings) {
+        SCOPED_TRACE(ending.what);
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        Events events;
+        int32 status = 1;
+        events.first_event = [&](TaskHandle task) { status = ending.end(task); };
+        TaskHandle task = makeTimedTask(1000, 1000);
+        ASSERT_EQ(registerEveryN(task, 100, events), 0);
+        ASSERT_EQ(write(task, ramp(1000)), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        {
+            std::unique_lock<std::mutex> hold(events.mutex);
+            ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return events.first_done; }));
+        }
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(events.count(), 1u);
+        DAQmxClearTask(task);
+    }
+}
+
+// The callback waits in a write for room that only the generation makes;
+// a stop must end that write rather than wait for it for ever.
+TEST_F(EveryNTest, AStopEndsAWriteTheCallbackWaitsIn)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    Events events;
+    bool entered = false;
+    int32 status = 1;
+    const std::vector<double> block = ramp(2000);
+    events.first_event = [&](TaskHandle task) {
+        {
+            std::lock_guard<std::mutex> hold(events.mutex);
+            entered = true;
+            events.changed.notify_all();
+        }
+        status = DAQmxWriteAnalogF64(task, 2000, 0, -1, DAQmx_Val_GroupByScanNumber, block.data(), nullptr, nullptr);
+    };
+    TaskHandle task = makeStreamTask(100000, 1000, 1000);
+    ASSERT_EQ(registerEveryN(task, 100, events), 0);
+    ASSERT_EQ(write(task, ramp(1000)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    {
+        std::unique_lock<std::mutex> hold(events.mutex);
+        ASSERT_TRUE(events.changed.wait_for(hold, seconds(10), [&] { return entered; }));
+    }
+    std::this_thread::sleep_for(milliseconds(30));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    EXPECT_LT(status, 0);  // set before the stop returned
+    EXPECT_EQ(events.count(), 1u);
+}
+
+}  // namespace
