@@ -344,9 +344,17 @@ outputs = aoquad.Outputs()
 playback = outputs.start(np.zeros((4, 20_000)), rate=1000)
 child = os.fork()
 if child == 0:
+    # The parent's handle is refused here; the child may open outputs of
+    # its own (the module stays reserved by the parent's playback).
+    try:
+        outputs.set([0, 0, 0, 0])
+        refused = 0
+    except aoquad.DaqError as error:
+        refused = error.code
+    aoquad.Outputs().close()
     # Leaves through the interpreter's exit, which runs the finalizer of
     # the parent's outputs.
-    sys.exit(0)
+    sys.exit(0 if refused == aoquad.ERROR_INVALID_HANDLE else 4)
 deadline = time.monotonic() + 20
 while time.monotonic() < deadline:
     pid, status = os.waitpid(child, os.WNOHANG)
