@@ -55,7 +55,11 @@ _PROTOTYPES = {
 _CONTINUOUS = {
     "aoquad_outputs_loop": [_handle, *_FOUR, _int64, _float64, _int64],
     "aoquad_outputs_stream_begin": [_handle, _float64, _int32],
-    "aoquad_outputs_stream_write": [_handle, *_FOUR, _int32, _float64, ctypes.POINTER(_int32)],
+    # The samples by address: a write that waits for room is called again
+    # at each slice with the rest of its block, and an address is the
+    # cheapest argument to make.
+    "aoquad_outputs_stream_write": [_handle, _handle, _handle, _handle, _handle, _int32, _float64,
+                                    ctypes.POINTER(_int32)],
     "aoquad_outputs_stream_end": [_handle],
 }
 

@@ -17,7 +17,6 @@ from .playback import POLL_SECONDS, Playback
 if TYPE_CHECKING:
     from .outputs import Outputs
 
-_SAMPLES = ctypes.POINTER(ctypes.c_double)
 # The first call of a write hands over the whole block, so that the
 # library checks its range at once (a value out of range refuses all of
 # it); the calls after it, while the buffer is full, hand over at most this
@@ -81,6 +80,8 @@ class Stream(Playback):
         scans = len(channels[0])
         deadline = None if timeout is None else time.monotonic() + max(0.0, float(timeout))
         lib = self._outputs._lib
+        # Contiguous float64: scan k of a channel is 8 * k bytes on.
+        addresses = [channel.ctypes.data for channel in channels]
         taken = 0
         limit = INT32_MAX
         written = ctypes.c_int32()
@@ -89,10 +90,9 @@ class Stream(Playback):
                 left = POLL_SECONDS
                 if deadline is not None:
                     left = max(0.0, min(POLL_SECONDS, deadline - time.monotonic()))
-                rest = [channel[taken:] for channel in channels]
                 written.value = 0
                 status = self._write(self._outputs._handle_value(),
-                                     *(part.ctypes.data_as(_SAMPLES) for part in rest),
+                                     *(address + 8 * taken for address in addresses),
                                      min(scans - taken, limit), left, ctypes.byref(written))
                 limit = _LATER_SCANS
                 taken += written.value
