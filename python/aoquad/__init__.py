@@ -12,26 +12,43 @@ analog-output module through the aoquad library.
         outputs.play(signal, rate)       # 2 s on ao0; Ctrl+C stops it
         outputs.set([0, 0, 0, 0])
 
+        # A waveform repeated until stopped, as a function generator does:
+        period = np.zeros((4, 1000))
+        period[1] = np.sin(2 * np.pi * np.arange(1000) / 1000)   # 100 Hz on ao1
+        looping = outputs.loop(period, rate)       # returns at once
+        looping.wait(timeout=3.0)                  # the program goes on
+        looping.abort()
+
+        # A signal written while it plays, block by block:
+        with outputs.stream(rate) as stream:
+            for k in range(20):
+                stream.write(np.full((4, 10_000), 0.05 * k))   # 0.1 s each
+        # here every written scan has been played
+
 Outputs.start() plays in the background and returns a Playback to wait
-for or abort. Failures raise DaqError (with the driver's code and text),
-driver warnings are issued as DaqWarning. The library is found as
-load_library() says. `python3 -m aoquad plot CAPTURE.wav -o PICTURE.png`
-draws what the simulated chassis captured.
+for or abort; Outputs.play_blocks() streams the blocks of a generator.
+Failures raise DaqError (with the driver's code and text), driver warnings
+are issued as DaqWarning. The library is found as load_library() says.
+`python3 -m aoquad plot CAPTURE.wav -o PICTURE.png` draws what the
+simulated chassis captured.
 """
 
-from ._library import LibraryNotFoundError, library_path, load_library
+from ._library import LibraryNotFoundError, MissingFunctionError, library_path, load_library
 from .errors import (ERROR_ABORTED, ERROR_BUSY, ERROR_DRIVER_MISSING, ERROR_INVALID_ARGUMENT,
-                     ERROR_NO_STREAM,
-                     ERROR_INVALID_HANDLE, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT, DaqError,
-                     DaqWarning, DriverMissingError, InvalidArgumentError, TimedOutError)
+                     ERROR_INVALID_HANDLE, ERROR_NO_STREAM, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT,
+                     DaqError, DaqWarning, DriverMissingError, InvalidArgumentError,
+                     TimedOutError)
 from .info import driver_info
-from .outputs import Outputs, Playback
+from .outputs import Outputs
+from .playback import Playback
+from .stream import Stream
 
 __version__ = "1.0.0"
 
 __all__ = [
-    "Outputs", "Playback", "DaqError", "DaqWarning", "InvalidArgumentError", "TimedOutError",
-    "DriverMissingError", "LibraryNotFoundError", "driver_info", "load_library", "library_path",
+    "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
+    "TimedOutError", "DriverMissingError", "LibraryNotFoundError", "MissingFunctionError",
+    "driver_info", "load_library", "library_path",
     "ERROR_INVALID_ARGUMENT", "ERROR_INVALID_HANDLE", "ERROR_BUSY", "ERROR_TIMED_OUT",
     "ERROR_OUT_OF_MEMORY", "ERROR_DRIVER_MISSING", "ERROR_ABORTED", "ERROR_NO_STREAM",
     "__version__",

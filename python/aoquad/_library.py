@@ -11,6 +11,9 @@ import threading
 from pathlib import Path
 from typing import List, Optional
 
+# LIBRARY_FOLDERS are below an install prefix; SYSTEM_FOLDERS are where a
+# system package (the .deb) puts the library, looked in last.
+SYSTEM_FOLDERS: List[Path] = []
 if sys.platform == "win32":
     FILE_NAME = "aoquad.dll"
     LIBRARY_FOLDERS = ["bin"]
@@ -20,8 +23,10 @@ elif sys.platform == "darwin":
 else:
     FILE_NAME = "libaoquad.so.1"
     LIBRARY_FOLDERS = ["lib", "lib64"]
+    SYSTEM_FOLDERS = [Path("/usr/lib")]
     if sysconfig.get_config_var("MULTIARCH"):
         LIBRARY_FOLDERS.append("lib/" + sysconfig.get_config_var("MULTIARCH"))
+        SYSTEM_FOLDERS.append(Path("/usr/lib") / sysconfig.get_config_var("MULTIARCH"))
 
 _PACKAGE = Path(__file__).resolve().parent
 _lock = threading.Lock()
@@ -31,7 +36,8 @@ _loaded_from: Optional[str] = None
 _int32, _int64, _float64 = ctypes.c_int32, ctypes.c_int64, ctypes.c_double
 _handle = ctypes.c_void_p
 _samples = ctypes.POINTER(ctypes.c_double)
-_PLAY = [_handle, _samples, _samples, _samples, _samples, _int64, _float64, _int32]
+_FOUR = [_samples, _samples, _samples, _samples]
+_PLAY = [_handle, *_FOUR, _int64, _float64, _int32]
 _PROTOTYPES = {
     "aoquad_outputs_open": [ctypes.c_char_p, _float64, _float64, ctypes.POINTER(_handle)],
     "aoquad_outputs_set": [_handle, _samples],
@@ -44,10 +50,26 @@ _PROTOTYPES = {
     "aoquad_last_error": [ctypes.c_char_p, _int32],
     "aoquad_driver_info": [ctypes.c_char_p, _int32],
 }
+# Continuous playback, which an older library lacks: it is refused when
+# used (MissingFunctionError), not when the library is loaded.
+_CONTINUOUS = {
+    "aoquad_outputs_loop": [_handle, *_FOUR, _int64, _float64, _int64],
+    "aoquad_outputs_stream_begin": [_handle, _float64, _int32],
+    # The samples by address: a write that waits for room is called again
+    # at each slice with the rest of its block, and an address is the
+    # cheapest argument to make.
+    "aoquad_outputs_stream_write": [_handle, _handle, _handle, _handle, _handle, _int32, _float64,
+                                    ctypes.POINTER(_int32)],
+    "aoquad_outputs_stream_end": [_handle],
+}
 
 
 class LibraryNotFoundError(OSError):
     """The aoquad library could not be found or loaded."""
+
+
+class MissingFunctionError(LibraryNotFoundError):
+    """The loaded library is older than the package and lacks a function."""
 
 
 def _install_prefix() -> Optional[Path]:
@@ -62,7 +84,8 @@ def _install_prefix() -> Optional[Path]:
 
 def candidates() -> List[Path]:
     """Where the library is looked for when neither load_library(path) nor
-    AOQUAD_LIBRARY names it: the install prefix, then the build tree."""
+    AOQUAD_LIBRARY names it: the install prefix, then the build tree, then
+    the system's library folders."""
     places = []
     prefix = _install_prefix()
     if prefix is not None:
@@ -70,6 +93,9 @@ def candidates() -> List[Path]:
     source = _PACKAGE.parent.parent
     if (source / "CMakeLists.txt").is_file():
         places.append(source / "build" / "bin" / FILE_NAME)
+    for folder in SYSTEM_FOLDERS:
+        if folder / FILE_NAME not in places:
+            places.append(folder / FILE_NAME)
     return places
 
 
@@ -83,7 +109,22 @@ def _open(path: str) -> ctypes.CDLL:
                 f"{path} has no {name}: it is a library without the host interface") from None
         function.argtypes = argtypes
         function.restype = _int32
+    for name, argtypes in _CONTINUOUS.items():
+        function = getattr(library, name, None)
+        if function is not None:
+            function.argtypes = argtypes
+            function.restype = _int32
     return library
+
+
+def function(library: ctypes.CDLL, name: str):
+    """One of the library's optional functions; MissingFunctionError, naming
+    the file, when it lacks it."""
+    found = getattr(library, name, None)
+    if found is None:
+        raise MissingFunctionError(f"the aoquad library {_loaded_from} has no {name}: it is "
+                                   "older than this package")
+    return found
 
 
 def load_library(path: str | os.PathLike | None = None) -> ctypes.CDLL:
@@ -92,8 +133,10 @@ def load_library(path: str | os.PathLike | None = None) -> ctypes.CDLL:
     Called with a path before any other use, it loads that file. Otherwise
     the library named by the environment variable AOQUAD_LIBRARY is loaded,
     else the one installed under the package's own prefix, else the one in
-    the source tree's build folder. Raises LibraryNotFoundError, saying
-    where it looked; a second call for another file raises it too."""
+    the source tree's build folder, else the one a system package installed
+    (/usr/lib, and the multiarch folder below it, on Linux). Raises
+    LibraryNotFoundError, saying where it looked; a second call for another
+    file raises it too."""
     global _library, _loaded_from
     with _lock:
         wanted = os.fspath(path) if path is not None else None

@@ -6,6 +6,7 @@ from __future__ import annotations
 
 import ctypes
 import warnings
+from typing import Optional
 
 # The library's own status codes (AOQUAD_ERROR_... in aoquad_host.h).
 ERROR_INVALID_ARGUMENT = -1000001
@@ -36,7 +37,13 @@ class InvalidArgumentError(DaqError, ValueError):
 
 
 class TimedOutError(DaqError, TimeoutError):
-    """The operation did not end within its timeout."""
+    """The operation did not end within its timeout. For Stream.write,
+    `written` is how many scans of the block were taken before it gave up
+    (the stream goes on); None otherwise."""
+
+    def __init__(self, code: int, text: str, written: Optional[int] = None):
+        super().__init__(code, text)
+        self.written = written
 
 
 class DriverMissingError(DaqError):
@@ -66,13 +73,19 @@ def last_error(library: ctypes.CDLL) -> str:
     return text.value.decode("utf-8", "replace").strip()
 
 
+def error_from(status: int, text: str) -> DaqError:
+    return _SUBCLASSES.get(status, DaqError)(status, text)
+
+
 def error_for(library: ctypes.CDLL, status: int) -> DaqError:
-    return _SUBCLASSES.get(status, DaqError)(status, last_error(library))
+    """The error of a status that the calling thread's last call returned."""
+    return error_from(status, last_error(library))
 
 
 def check(library: ctypes.CDLL, status: int, stacklevel: int = 3) -> int:
     """Raises for a negative status, warns for a positive one, returns it.
-    Must run on the thread that made the call: the text is per thread."""
+    Must run on the thread that made the call, before any other call of
+    the library: the text is the thread's last."""
     if status < 0:
         raise error_for(library, status)
     if status > 0:

@@ -3,174 +3,75 @@
 
 from __future__ import annotations
 
+import contextlib
 import ctypes
-import numbers
-import time
+import os
 import warnings
 import weakref
-from typing import List, Optional, Sequence, Tuple, Union
+from typing import Callable, Iterable, List, Optional, Sequence, Tuple
 
 import numpy as np
 
 from . import _library
-from .errors import ERROR_ABORTED, ERROR_TIMED_OUT, DaqWarning, check, error_for, last_error
+from ._arguments import (ArrayLike, block_length, buffer_of, rate_of, repeats_of, signal_of)
+from .errors import ERROR_ABORTED, DaqWarning, check, error_for, error_from, last_error
+from .playback import Playback
+from .stream import Stream
 
-ArrayLike = Union[np.ndarray, Sequence[Sequence[float]]]
-
-# A blocking wait is made of waits this long, so that Ctrl+C
-# (KeyboardInterrupt) is served between them.
-POLL_SECONDS = 0.02
 _SAMPLES = ctypes.POINTER(ctypes.c_double)
-
-
-def _as_channels(signal: ArrayLike) -> Tuple[np.ndarray, ...]:
-    """Four contiguous float64 arrays of equal length, without a copy where
-    the input already is one."""
-    if isinstance(signal, np.ndarray):
-        rows = signal
-        if rows.ndim != 2 or rows.shape[0] != 4:
-            hint = ""
-            if rows.ndim == 2 and rows.shape[1] == 4:
-                hint = f"; for one column per output pass signal.T (shape {rows.shape[::-1]})"
-            raise ValueError(f"the signal must have the shape (4, n), one row per output, "
-                             f"not {rows.shape}{hint}")
-    else:
-        rows = list(signal)
-        if len(rows) != 4:
-            raise ValueError(f"the signal must be four arrays, one per output, not {len(rows)}")
-    channels = []
-    for c, row in enumerate(rows):
-        row = np.asarray(row)
-        if row.dtype.kind not in "iuf":
-            raise TypeError(f"output {c}: samples must be real numbers (volts), not {row.dtype}")
-        if row.ndim != 1:
-            raise ValueError(f"output {c}: a 1-D array is needed, not shape {row.shape}")
-        channels.append(np.ascontiguousarray(row, dtype=np.float64))
-    if len({len(channel) for channel in channels}) != 1:
-        raise ValueError("the four outputs' arrays must have the same length, not "
-                         + ", ".join(str(len(channel)) for channel in channels))
-    return tuple(channels)
-
-
-_MAX_BLOCK = 2**31 - 1
-
-
-def _block_length(block: Optional[int]) -> int:
-    """The block length for the library: 0 (its choice) for None, else a
-    whole number of scans that fits its 32-bit argument."""
-    if block is None:
-        return 0
-    if isinstance(block, bool) or not isinstance(block, numbers.Integral):
-        raise TypeError(f"block must be a whole number of scans or None, not {block!r}")
-    if not 0 <= int(block) <= _MAX_BLOCK:
-        raise ValueError(f"block must be between 0 and {_MAX_BLOCK} scans, not {block}")
-    return int(block)
 
 
 def _pointer(channel: np.ndarray):
     return channel.ctypes.data_as(_SAMPLES)
 
 
-class Playback:
-    """A playback started by Outputs.start. Its arrays are kept alive until
-    it has ended."""
-
-    def __init__(self, outputs: "Outputs", channels: Tuple[np.ndarray, ...], rate: float):
-        self._outputs = outputs
-        self.scans = len(channels[0])
-        self.rate = rate
-        self._status: Optional[int] = None
-        self._error: Optional[Exception] = None
-        self._generated = 0
-        # The warning start() already issued; the final status repeats it.
-        self._warned: Optional[int] = None
-
-    def _current(self) -> bool:
-        return self._status is None and self._outputs._playback is self
-
-    def _poll(self, seconds: float) -> Optional[int]:
-        """One wait on the library; the final status, or None while it runs."""
-        if not self._current():
-            return self._status
-        outputs = self._outputs
-        status = outputs._lib.aoquad_outputs_wait(outputs._handle_value(), seconds)
-        if status == ERROR_TIMED_OUT:
-            return None
-        self._finish(status)
-        return status
-
-    def _finish(self, status: int) -> None:
-        self._generated = self._query_generated()
-        self._status = status
-        self._outputs._release(self)
-        if status > 0 and status != self._warned:
-            warnings.warn(DaqWarning(status, last_error(self._outputs._lib)), stacklevel=4)
-        elif status < 0 and status != ERROR_ABORTED:
-            self._error = error_for(self._outputs._lib, status)
-
-    def _query_generated(self) -> int:
-        outputs = self._outputs
-        generated = ctypes.c_int64()
-        if outputs._lib.aoquad_outputs_progress(outputs._handle_value(), ctypes.byref(generated)) < 0:
-            return self._generated
-        return generated.value
-
-    def wait(self, timeout: Optional[float] = None) -> bool:
-        """Waits for the playback to end: True when it has ended (completed
-        or aborted), False when `timeout` seconds passed first (it goes on).
-        timeout None waits without limit; Ctrl+C aborts the playback, then
-        raises KeyboardInterrupt. Raises DaqError when the playback failed
-        (on every call); an abort is not an error."""
-        deadline = None if timeout is None else time.monotonic() + max(0.0, timeout)
-        try:
-            while True:
-                left = POLL_SECONDS if deadline is None else min(POLL_SECONDS,
-                                                                  deadline - time.monotonic())
-                status = self._poll(max(0.0, left))
-                if status is not None:
-                    break
-                if deadline is not None and time.monotonic() >= deadline:
-                    return False
-        except KeyboardInterrupt:
-            self._outputs._abort_after_interrupt()
-            raise
-        if self._error is not None:
-            raise self._error
-        return True
-
-    def abort(self) -> None:
-        """Stops the playback within 100 ms; the outputs hold the last sample
-        generated. Does nothing once it has ended."""
-        if self._current():
-            outputs = self._outputs
-            check(outputs._lib, outputs._lib.aoquad_outputs_abort(outputs._handle_value()))
-            self._poll(-1.0)
-
-    @property
-    def done(self) -> bool:
-        """Whether the playback has ended, however it ended."""
-        return self._poll(0.0) is not None
-
-    @property
-    def generated(self) -> int:
-        """Scans per channel generated so far."""
-        if self._current():
-            self._generated = self._query_generated()
-        return self._generated
-
-    @property
-    def status(self) -> Optional[int]:
-        """The final status once ended (0, a warning, ERROR_ABORTED or an
-        error code), None while it runs."""
-        self._poll(0.0)
-        return self._status
+def _progress_bar():
+    """tqdm's bar, imported before anything plays."""
+    try:
+        from tqdm import tqdm
+    except ImportError:
+        raise ImportError("progress=True needs the package tqdm (Debian: python3-tqdm; "
+                          "pip: tqdm)") from None
+    return tqdm
 
 
-def _close(lib, handle: List[Optional[int]], keep: dict) -> None:
-    """Closes the handle, then lets go of the arrays it may still read."""
-    if handle[0] is not None:
+class _Progress:
+    """A bar of the scans a playback has generated, when `bar` is tqdm's;
+    nothing when it is None."""
+
+    def __init__(self, bar, total: Optional[int]):
+        self._bar = bar(total=total, unit="scan", unit_scale=True) if bar is not None else None
+
+    def __enter__(self) -> "_Progress":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        if self._bar is not None:
+            self._bar.close()
+
+    def show(self, playback: Playback) -> None:
+        if self._bar is not None:
+            self._bar.update(playback.generated - self._bar.n)
+
+    def follow(self, playback: Playback) -> None:
+        """Waits for the playback to end, showing its progress."""
+        if self._bar is None:
+            playback.wait()
+            return
+        while not playback.wait(0.1):
+            self.show(playback)
+        self.show(playback)
+
+
+def _close_unclosed(lib, handle: List[Optional[int]], keep: dict, opener: int) -> None:
+    """Closes the handle of Outputs collected or left open at exit, then
+    lets go of the arrays the library may still have read. Its status goes
+    nowhere: nobody is left to tell. In a process forked from the one that
+    opened them, the handle is the parent's, which the library refuses in
+    the child: it is forgotten without a call."""
+    if handle[0] is not None and os.getpid() == opener:
         lib.aoquad_outputs_close(handle[0])
-        handle[0] = None
+    handle[0] = None
     keep.clear()
 
 
@@ -183,6 +84,15 @@ class Outputs:
     full range. Use it as a context manager; it is closed on exit, by
     close(), or when it is garbage-collected. Raises DaqError when the
     device does not answer.
+
+        with aoquad.Outputs() as outputs:
+            outputs.play(signal, rate)                 # (4, n) volts; blocks
+            looping = outputs.loop(period, rate)       # until aborted
+            ...
+            looping.abort()
+            with outputs.stream(rate) as stream:       # blocks as they come
+                for block in blocks:
+                    stream.write(block)
     """
 
     def __init__(self, device: Optional[str] = None,
@@ -191,14 +101,26 @@ class Outputs:
         low, high = (float(v) for v in volts)
         handle = ctypes.c_void_p()
         name = device.encode("utf-8") if device else None
-        check(self._lib, self._lib.aoquad_outputs_open(name, low, high, ctypes.byref(handle)))
+        status = self._lib.aoquad_outputs_open(name, low, high, ctypes.byref(handle))
+        if status < 0:
+            raise error_for(self._lib, status)
+        text = last_error(self._lib) if status > 0 else ""
         self.device = device
         self.volts = (low, high)
         self._handle = [handle.value]
+        self._closing = False
         # The arrays of each playback the library may still read, by id.
         self._keep: dict = {}
         self._playback: Optional[Playback] = None
-        self._finalizer = weakref.finalize(self, _close, self._lib, self._handle, self._keep)
+        self._opener = os.getpid()
+        self._finalizer = weakref.finalize(self, _close_unclosed, self._lib, self._handle,
+                                           self._keep, self._opener)
+        if status > 0:
+            try:
+                warnings.warn(DaqWarning(status, text), stacklevel=2)
+            except BaseException:  # a warning turned into an error: nothing stays open
+                self._finalizer()
+                raise
 
     def _handle_value(self) -> Optional[int]:
         return self._handle[0]
@@ -214,22 +136,34 @@ class Outputs:
         return f"<aoquad.Outputs {self.device or 'default device'} {self.volts} {state}>"
 
     def close(self) -> None:
-        """Aborts what plays, releases the outputs. Closing twice is allowed."""
+        """Aborts what plays, releases the outputs. Closing twice is allowed.
+        In a process forked from the one that opened them, it only forgets
+        the parent's handle."""
         handle = self._handle[0]
         if handle is None:
             return
+        if os.getpid() != self._opener:
+            self._playback = None
+            self._finalizer()
+            return
+        self._closing = True
         playback = self._playback
         if playback is not None:
             playback._poll(0.0)  # records an end that came before the close
-            playback._generated = playback._query_generated()
+            if playback._current():
+                playback._generated = playback._query_generated()
         status = self._lib.aoquad_outputs_close(handle)
+        text = last_error(self._lib) if status != 0 else ""
         self._handle[0] = None
         self._keep.clear()
         if playback is not None and playback._status is None:
-            playback._status = ERROR_ABORTED  # the close stopped it
+            playback._finish(ERROR_ABORTED, "")  # the close stopped it
         self._playback = None
         self._finalizer.detach()
-        check(self._lib, status)
+        if status < 0:
+            raise error_from(status, text)
+        if status > 0:
+            warnings.warn(DaqWarning(status, text), stacklevel=2)
 
     def set(self, levels: Sequence[float]) -> None:
         """Sets the four outputs at once to `levels` (volts, ao0 first),
@@ -239,29 +173,99 @@ class Outputs:
             raise ValueError(f"four levels are needed, one per output, not shape {values.shape}")
         check(self._lib, self._lib.aoquad_outputs_set(self._handle_value(), _pointer(values)))
 
-    def start(self, signal: ArrayLike, rate: float, block: Optional[int] = None) -> Playback:
-        """Starts playing `signal` and returns its Playback at once; see play()."""
-        channels = _as_channels(signal)
-        block_length = _block_length(block)
+    def _begin(self, playback: Playback, call: Callable[[Optional[int]], int],
+               keep: Optional[Tuple[np.ndarray, ...]] = None) -> Playback:
+        """Makes `playback` the current one and starts it with `call`. An
+        exception out of here leaves nothing playing: a playback whose
+        Playback the caller never gets is aborted."""
         previous = self._playback
         if previous is not None:
             previous._poll(0.0)  # its end is recorded before a new start hides it
-        playback = Playback(self, channels, float(rate))
         # Pinned and current before the call, so that an interrupt landing
         # right after it still finds what to abort and keeps the arrays.
-        self._keep[id(playback)] = channels
+        if keep is not None:
+            self._keep[id(playback)] = keep
         self._playback = playback
-        status = self._lib.aoquad_outputs_start(
-            self._handle_value(), *(_pointer(c) for c in channels), len(channels[0]),
-            float(rate), block_length)
-        if status < 0:
-            self._keep.pop(id(playback), None)
-            self._playback = previous
-            raise error_for(self._lib, status)
-        if status > 0:
-            playback._warned = status
-            check(self._lib, status)
+        status = None
+        try:
+            status = call(self._handle_value())
+            if status == ERROR_ABORTED:
+                # An abort or close from another thread came first: no
+                # error, as for any abort.
+                playback._finish(status, last_error(self._lib))
+                return playback
+            if status < 0:
+                raise error_for(self._lib, status)
+            if status > 0:
+                playback._warned = status
+                check(self._lib, status, stacklevel=4)
+        except BaseException:
+            if status is not None and status < 0:
+                self._keep.pop(id(playback), None)
+                self._playback = previous
+            else:
+                playback._stop()
+            raise
         return playback
+
+    def start(self, signal: ArrayLike, rate: float, block: Optional[int] = None) -> Playback:
+        """Starts playing `signal` and returns its Playback at once; see
+        play(). The arrays are kept alive until the playback has ended."""
+        channels = signal_of(signal)
+        rate = rate_of(rate)
+        block = block_length(block)
+        scans = len(channels[0])
+        pointers = [_pointer(channel) for channel in channels]
+        return self._begin(Playback(self, rate, scans),
+                           lambda handle: self._lib.aoquad_outputs_start(
+                               handle, *pointers, scans, rate, block),
+                           keep=channels)
+
+    def loop(self, signal: ArrayLike, rate: float, repeats: Optional[int] = None) -> Playback:
+        """Plays `signal` over and over with no gap and no repeated or
+        dropped scan at the seams: `repeats` times, or until aborted (or
+        closed) when repeats is None. Returns its Playback at once.
+
+            period = np.zeros((4, 1000))
+            period[0] = np.sin(2 * np.pi * np.arange(1000) / 1000)   # 100 Hz
+            looping = outputs.loop(period, 100_000)
+            ...                                   # the program goes on
+            looping.abort()                       # or Ctrl+C in looping.wait()
+
+        signal and rate as for play() (at least 2 scans). The driver
+        regenerates a signal of up to 4,194,304 scans from its own buffer,
+        so that a loop costs the host almost nothing; a longer one is
+        streamed from the arrays, which are kept alive until it has ended.
+        Playback.generated counts the scans over all repeats."""
+        loop = _library.function(self._lib, "aoquad_outputs_loop")
+        channels = signal_of(signal)
+        rate = rate_of(rate)
+        repeats = repeats_of(repeats)
+        scans = len(channels[0])
+        pointers = [_pointer(channel) for channel in channels]
+        return self._begin(Playback(self, rate, scans * repeats if repeats else None),
+                           lambda handle: loop(handle, *pointers, scans, rate, repeats),
+                           keep=channels)
+
+    def stream(self, rate: float, buffer: Optional[int] = None) -> Stream:
+        """Begins a stream at `rate` scans per second: a playback of the
+        blocks written to it while it plays. Returns the Stream, a context
+        manager:
+
+            with outputs.stream(100_000) as stream:
+                for block in blocks:            # each (4, n), volts
+                    stream.write(block)
+            # returns once every written scan has been played
+
+        `buffer` is the driver's buffer in scans; None lets the library size
+        it at the first write (the larger of about 0.5 s and twice that
+        write). The generation starts once the buffer is full. See Stream."""
+        begin = _library.function(self._lib, "aoquad_outputs_stream_begin")
+        rate = rate_of(rate)
+        scans = buffer_of(buffer)
+        stream = Stream(self, rate)
+        self._begin(stream, lambda handle: begin(handle, rate, scans))
+        return stream
 
     def play(self, signal: ArrayLike, rate: float, block: Optional[int] = None,
              progress: bool = False) -> None:
@@ -279,42 +283,53 @@ class Outputs:
         progress: show a progress bar of the scans generated (needs tqdm).
 
         Ctrl+C (KeyboardInterrupt) aborts the playback, leaves the outputs
-        at the last sample generated, and is raised again. Raises DaqError
-        with the driver's code and text when the driver refuses a value, the
-        rate or the range, or the playback fails; InvalidArgumentError
-        (also a ValueError) for fewer than 2 scans or a rate that is not a
+        at the last sample generated, and is raised again; so does any
+        other exception on its way out. Raises DaqError with the driver's
+        code and text when the driver refuses a value, the rate or the
+        range, or the playback fails; InvalidArgumentError (also a
+        ValueError) for fewer than 2 scans or a rate that is not a finite
         number. A driver warning is issued as a DaqWarning.
         """
-        bar = None
-        try:
+        bar = _progress_bar() if progress else None
+        with self._owning():
             playback = self.start(signal, rate, block)
-            if progress:
-                from tqdm import tqdm
+            with _Progress(bar, playback.scans) as shown:
+                shown.follow(playback)
 
-                bar = tqdm(total=playback.scans, unit="scan", unit_scale=True)
-                while not playback.wait(0.1):
-                    bar.update(playback.generated - bar.n)
-                bar.update(playback.generated - bar.n)
-            else:
-                playback.wait()
-        except KeyboardInterrupt:
-            # Also when it lands between the start and the first wait.
-            self._abort_after_interrupt()
+    def play_blocks(self, blocks: Iterable[ArrayLike], rate: float,
+                    progress: bool = False) -> None:
+        """Streams the blocks of an iterable (a generator, say) at `rate` and
+        returns when all of them have played; each block is a (4, n) array
+        or four 1-D arrays, volts, of any length.
+
+            def staircase():
+                for k in range(100):                  # 10 s at 100,000 scans/s
+                    yield np.full((4, 10_000), 0.01 * k)
+            outputs.play_blocks(staircase(), 100_000)
+
+        Ctrl+C, or an exception of the iterable, aborts the playback and is
+        raised again. progress shows a bar of the scans generated (tqdm)."""
+        bar = _progress_bar() if progress else None
+        with self._owning():
+            with self.stream(rate) as stream, _Progress(bar, None) as shown:
+                for block in blocks:
+                    stream.write(block)
+                    shown.show(stream)
+                stream.end()
+                shown.follow(stream)
+
+    @contextlib.contextmanager
+    def _owning(self):
+        """Aborts the playback started inside when an exception leaves, as
+        early as it may land: also between a start and the wait for it."""
+        before = self._playback
+        try:
+            yield
+        except BaseException:
+            started = self._playback
+            if started is not None and started is not before:
+                started._stop()
             raise
-        finally:
-            if bar is not None:
-                bar.close()
-
-    def _abort_after_interrupt(self) -> None:
-        playback = self._playback
-        handle = self._handle_value()
-        if handle is None:
-            return
-        self._lib.aoquad_outputs_abort(handle)
-        status = self._lib.aoquad_outputs_wait(handle, -1.0)
-        if playback is not None and playback._status is None:
-            playback._finish(status)
-        self._keep.clear()  # after the abort the library reads none of them
 
     def _release(self, playback: Playback) -> None:
         self._keep.pop(id(playback), None)

@@ -115,9 +115,11 @@ def _limits(low: float, high: float):
 
 
 def _title(wav: Wav, generations, gaps) -> str:
-    seconds = wav.frames / wav.rate if wav.rate else 0.0
-    title = (f"{os.path.basename(wav.path)}: {wav.frames:,} scans at {wav.rate:,} scans/s "
-             f"({seconds:.6g} s)")
+    name = os.path.basename(wav.path)
+    if wav.frames == 0:
+        return f"{name}: no scans captured"
+    title = (f"{name}: {wav.frames:,} scans at {wav.rate:,} scans/s "
+             f"({wav.frames / wav.rate:.6g} s)")
     if generations:
         title += f", {len(generations)} generation{'s' if len(generations) != 1 else ''}"
         if len(generations) == 1:
@@ -132,18 +134,33 @@ def _title(wav: Wav, generations, gaps) -> str:
     return title
 
 
+def picture_format(output: str | os.PathLike, canvas) -> str:
+    """The format named by the picture's extension; ValueError for one that
+    matplotlib cannot write."""
+    extension = os.path.splitext(os.fspath(output))[1].lstrip(".").lower()
+    formats = canvas.get_supported_filetypes()
+    if extension not in formats:
+        raise ValueError(f"{os.fspath(output)}: matplotlib cannot write "
+                         f"{'.' + extension if extension else 'a file without an extension'}; "
+                         "name the picture " + ", ".join("." + f for f in sorted(formats)))
+    return extension
+
+
 def render(capture: str | os.PathLike, output: str | os.PathLike,
            timeline: str | os.PathLike | None = None) -> None:
-    """Draws the capture `capture` (a WAV file) into the PNG file `output`.
+    """Draws the capture `capture` (a WAV file) into the picture `output`,
+    in the format its extension names (.png, .svg, .pdf, .jpg, ...).
 
     With `timeline` (the simulated chassis's timeline CSV), each generation's
     boundaries are marked and the dead time between generations is inserted
-    into the time axis and shaded. Raises ValueError for a file that is not
-    a capture or a timeline that does not match it, OSError for a file that
+    into the time axis and shaded. Raises ValueError for an extension that
+    matplotlib cannot write (before anything is read), a file that is not a
+    capture or a timeline that does not match it, OSError for a file that
     cannot be read or written."""
     from matplotlib.backends.backend_agg import FigureCanvasAgg
     from matplotlib.figure import Figure
 
+    kind = picture_format(output, FigureCanvasAgg(Figure()))
     wav = read_wav(capture)
     if wav.rate <= 0:
         raise ValueError(f"{wav.path}: its rate is 0")
@@ -196,4 +213,4 @@ def render(capture: str | os.PathLike, output: str | os.PathLike,
     axes[-1].set_xlabel("time (s)" + ("; shaded: dead time between generations (no sample clock)"
                                       if gaps else ""))
     figure.suptitle(_title(wav, generations, gaps), fontsize=10)
-    figure.savefig(os.fspath(output), format="png")
+    figure.savefig(os.fspath(output), format=kind)

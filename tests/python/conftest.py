@@ -2,12 +2,14 @@
 source tree and the build tree's library and programs, which CTest names in
 the environment (AOQUAD_LIBRARY, AOQUAD_SIMULATOR, AOQUAD_RUN)."""
 
+import ctypes
 import os
 import struct
 
 import numpy as np
 import pytest
 
+import aoquad
 from aoquad.wavfile import write_wav
 
 
@@ -41,3 +43,39 @@ def capture_file(tmp_path, four_channels):
     path = tmp_path / "capture.wav"
     write_wav(path, signal.T, rate)
     return path
+
+
+@pytest.fixture(scope="session")
+def chassis():
+    aoquad.load_library(built("AOQUAD_LIBRARY"))
+    # The same simulator instance that the library loads from its folder.
+    sim = ctypes.CDLL(built("AOQUAD_SIMULATOR"))
+    sim.daqmxsim_set_time_scale.argtypes = [ctypes.c_double]
+    for name in ("daqmxsim_set_capture", "daqmxsim_set_timeline", "daqmxsim_set_fail"):
+        getattr(sim, name).argtypes = [ctypes.c_char_p]
+    return sim
+
+
+@pytest.fixture
+def sim(chassis, tmp_path):
+    """The simulator at time scale 0, capturing into tmp_path, no rules."""
+    assert chassis.daqmxsim_reset() == 0
+    assert chassis.daqmxsim_set_time_scale(0.0) == 0
+    chassis.capture = tmp_path / "capture.wav"
+    chassis.timeline = tmp_path / "timeline.csv"
+    assert chassis.daqmxsim_set_capture(str(chassis.capture).encode()) == 0
+    assert chassis.daqmxsim_set_timeline(str(chassis.timeline).encode()) == 0
+    yield chassis
+    chassis.daqmxsim_set_capture(None)
+    chassis.daqmxsim_set_timeline(None)
+    assert chassis.daqmxsim_live_tasks() == 0
+
+
+def fail(sim, rules):
+    assert sim.daqmxsim_set_fail(rules.encode()) == 0
+
+
+def signal_of(n, rate=1000.0):
+    t = np.arange(n) / rate
+    return np.stack([np.sin(2 * np.pi * 5 * t), np.cos(2 * np.pi * 3 * t), t / t[-1] - 0.5,
+                     np.where(np.arange(n) % 7 == 0, 1.0, -1.0)])

@@ -4,8 +4,12 @@ import ctypes
 import gc
 import os
 import signal
+import subprocess
+import sys
 import threading
 import time
+import types
+import warnings
 
 import numpy as np
 import pytest
@@ -13,43 +17,7 @@ import pytest
 import aoquad
 from aoquad.timeline import read_timeline
 from aoquad.wavfile import read_wav
-from conftest import built
-
-
-@pytest.fixture(scope="module")
-def chassis():
-    aoquad.load_library(built("AOQUAD_LIBRARY"))
-    # The same simulator instance that the library loads from its folder.
-    sim = ctypes.CDLL(built("AOQUAD_SIMULATOR"))
-    sim.daqmxsim_set_time_scale.argtypes = [ctypes.c_double]
-    for name in ("daqmxsim_set_capture", "daqmxsim_set_timeline", "daqmxsim_set_fail"):
-        getattr(sim, name).argtypes = [ctypes.c_char_p]
-    return sim
-
-
-@pytest.fixture
-def sim(chassis, tmp_path):
-    """The simulator at time scale 0, capturing into tmp_path, no rules."""
-    assert chassis.daqmxsim_reset() == 0
-    assert chassis.daqmxsim_set_time_scale(0.0) == 0
-    chassis.capture = tmp_path / "capture.wav"
-    chassis.timeline = tmp_path / "timeline.csv"
-    assert chassis.daqmxsim_set_capture(str(chassis.capture).encode()) == 0
-    assert chassis.daqmxsim_set_timeline(str(chassis.timeline).encode()) == 0
-    yield chassis
-    chassis.daqmxsim_set_capture(None)
-    chassis.daqmxsim_set_timeline(None)
-    assert chassis.daqmxsim_live_tasks() == 0
-
-
-def fail(sim, rules):
-    assert sim.daqmxsim_set_fail(rules.encode()) == 0
-
-
-def signal_of(n, rate=1000.0):
-    t = np.arange(n) / rate
-    return np.stack([np.sin(2 * np.pi * 5 * t), np.cos(2 * np.pi * 3 * t), t / t[-1] - 0.5,
-                     np.where(np.arange(n) % 7 == 0, 1.0, -1.0)])
+from conftest import fail, signal_of
 
 
 N = 7 * 64 + 23  # seven blocks of 64 scans and a partial block
@@ -75,7 +43,7 @@ def test_a_played_signal_reads_back_from_the_capture(sim, kind):
 
 
 def test_contiguous_float64_is_not_copied():
-    from aoquad.outputs import _as_channels
+    from aoquad._arguments import channels_of as _as_channels
 
     signal = BASE[:, :N].copy()
     channels = _as_channels(signal)
@@ -244,3 +212,181 @@ def test_driver_info_names_the_simulated_chassis(sim):
     with aoquad.Outputs():
         info = aoquad.driver_info()
     assert "simulated" in info and "cDAQ1" in info
+
+
+def nothing_plays(sim, outputs):
+    """No generation runs on the outputs, and they take the next call."""
+    assert sim.daqmxsim_live_tasks() == 0
+    outputs.set([0.0, 0.0, 0.0, 0.0])
+
+
+class FailingBar:
+    """A progress bar whose first update fails."""
+
+    def __init__(self, **kwargs):
+        self.n = 0
+
+    def update(self, scans):
+        raise RuntimeError("the bar broke")
+
+    def close(self):
+        pass
+
+
+def warnings_are_errors(sim, monkeypatch):
+    fail(sim, "DAQmxStartTask#1=200015")
+    monkeypatch.setattr(warnings, "filters", [])
+    warnings.simplefilter("error", aoquad.DaqWarning)
+    return aoquad.DaqWarning
+
+
+def no_tqdm(sim, monkeypatch):
+    monkeypatch.setitem(sys.modules, "tqdm", None)
+    return ImportError
+
+
+def broken_bar(sim, monkeypatch):
+    monkeypatch.setitem(sys.modules, "tqdm", types.SimpleNamespace(tqdm=FailingBar))
+    return RuntimeError
+
+
+@pytest.mark.parametrize("call, trouble", [
+    ("play", warnings_are_errors), ("start", warnings_are_errors), ("play", no_tqdm),
+    ("play", broken_bar),
+])
+def test_an_exception_out_of_a_call_leaves_nothing_playing(sim, monkeypatch, call, trouble):
+    sim.daqmxsim_set_time_scale(1.0)
+    error = trouble(sim, monkeypatch)
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(error):
+            if call == "play":
+                outputs.play(signal_of(10_000), rate=1000, progress=trouble is not warnings_are_errors)
+            else:
+                outputs.start(signal_of(10_000), rate=1000)
+        nothing_plays(sim, outputs)
+    scans = [g.scans for g in read_timeline(sim.timeline)]
+    assert scans == [] if trouble is no_tqdm else len(scans) == 1 and scans[0] < 10_000
+
+
+def test_outputs_that_raise_on_a_warning_of_the_open_close_their_handle(sim, monkeypatch):
+    lib = aoquad.load_library()
+    opened = []
+    original = lib.aoquad_outputs_open
+
+    def recording(*args):
+        status = original(*args)
+        opened.append(args[-1]._obj.value)
+        return status
+
+    monkeypatch.setattr(lib, "aoquad_outputs_open", recording)
+    fail(sim, "DAQmxSelfTestDevice=200015")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", aoquad.DaqWarning)
+        with pytest.raises(aoquad.DaqWarning):
+            aoquad.Outputs()
+    [handle] = opened
+    assert handle is not None
+    levels = (ctypes.c_double * 4)()
+    assert lib.aoquad_outputs_set(handle, levels) == aoquad.ERROR_INVALID_HANDLE
+
+
+def test_a_failed_wait_reports_its_own_text(sim):
+    sim.daqmxsim_set_time_scale(1.0)
+    outputs = aoquad.Outputs()
+    playback = outputs.start(signal_of(5000), rate=1000)
+    # Closed behind the package's back: the wait fails, and so would every
+    # later call on the handle, each with a text of its own.
+    assert outputs._lib.aoquad_outputs_close(outputs._handle[0]) == 0
+    with pytest.raises(aoquad.DaqError) as raised:
+        playback.wait()
+    assert raised.value.code == aoquad.ERROR_INVALID_HANDLE
+    assert raised.value.text.startswith("aoquad_outputs_wait:")
+    outputs._finalizer.detach()
+
+
+def test_a_close_from_another_thread_stops_play_as_an_abort(sim):
+    sim.daqmxsim_set_time_scale(1.0)
+    for attempt in range(40):
+        outputs = aoquad.Outputs()
+
+        def close_while_it_plays():
+            while outputs._playback is None:
+                time.sleep(0.0005)
+            time.sleep(0.001 * (attempt % 20))
+            outputs.close()
+
+        closer = threading.Thread(target=close_while_it_plays)
+        closer.start()
+        try:
+            outputs.play(signal_of(5000), rate=1000)  # returns: the close aborted it
+        except aoquad.DaqError as error:  # closed before the start could begin
+            assert error.code == aoquad.ERROR_INVALID_HANDLE
+            assert error.text.startswith("aoquad_outputs_start:")
+        closer.join()
+        assert outputs._handle[0] is None
+
+
+@pytest.mark.parametrize("rate", [True, False, "1000", b"1000", None, [1000], float("inf")])
+@pytest.mark.parametrize("call", ["play", "start"])
+def test_rates_that_are_no_numbers_are_refused(sim, rate, call):
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(aoquad.InvalidArgumentError, match="rate") as raised:
+            getattr(outputs, call)(BASE[:, :N], rate=rate)
+        assert raised.value.code == aoquad.ERROR_INVALID_ARGUMENT
+    assert read_timeline(sim.timeline) == []
+
+
+FORKED_CHILD = """
+import os, sys, time
+import numpy as np
+import aoquad
+outputs = aoquad.Outputs()
+playback = outputs.start(np.zeros((4, 20_000)), rate=1000)
+child = os.fork()
+if child == 0:
+    # The parent's handle is refused here; the child may open outputs of
+    # its own (the module stays reserved by the parent's playback).
+    try:
+        outputs.set([0, 0, 0, 0])
+        refused = 0
+    except aoquad.DaqError as error:
+        refused = error.code
+    aoquad.Outputs().close()
+    # Leaves through the interpreter's exit, which runs the finalizer of
+    # the parent's outputs.
+    sys.exit(0 if refused == aoquad.ERROR_INVALID_HANDLE else 4)
+deadline = time.monotonic() + 20
+while time.monotonic() < deadline:
+    pid, status = os.waitpid(child, os.WNOHANG)
+    if pid:
+        break
+    time.sleep(0.05)
+else:
+    os.kill(child, 9)
+    os.waitpid(child, 0)
+    print("the child hung at exit", file=sys.stderr)
+    sys.exit(3)
+print("child", os.waitstatus_to_exitcode(status), "parent playing", not playback.done)
+playback.abort()
+print("then", playback.status)
+"""
+
+
+def test_a_forked_child_leaves_the_parents_outputs_alone(sim):
+    env = dict(os.environ, DAQMXSIM_TIME_SCALE="1")
+    # Newer interpreters warn of a fork with threads running; that is the case.
+    run = subprocess.run([sys.executable, "-W", "ignore::DeprecationWarning", "-c", FORKED_CHILD],
+                         env=env, capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.split() == ["child", "0", "parent", "playing", "True", "then",
+                                  str(aoquad.ERROR_ABORTED)]
+    assert run.stderr == ""
+
+
+def test_the_finalizer_ignores_a_handle_the_library_refuses(sim, capfd):
+    outputs = aoquad.Outputs()
+    lib, handle = outputs._lib, outputs._handle[0]
+    assert lib.aoquad_outputs_close(handle) == 0
+    del outputs
+    gc.collect()  # the finalizer's close now returns the invalid-handle status
+    assert capfd.readouterr() == ("", "")

@@ -6,6 +6,7 @@ import re
 import shutil
 import subprocess
 import sys
+import sysconfig
 from pathlib import Path
 
 import aoquad
@@ -65,3 +66,32 @@ def test_an_explicit_path_wins_over_the_environment(tmp_path):
     assert run.returncode == 0 and run.stdout.strip() == built("AOQUAD_LIBRARY")
     run = run_python("import aoquad; aoquad.load_library()", env)
     assert run.returncode == 1 and str(tmp_path / "missing.so") in run.stderr
+
+
+def test_a_library_in_the_system_folders_is_found_last(tmp_path):
+    site = tmp_path / "site"
+    shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
+    system = tmp_path / "usr-lib"
+    system.mkdir()
+    shutil.copy(built("AOQUAD_LIBRARY"), system / "libaoquad.so.1")
+    code = ("import pathlib, aoquad, aoquad._library as found; "
+            f"found.SYSTEM_FOLDERS[:] = [pathlib.Path({str(system)!r})]; "
+            "aoquad.load_library(); print(aoquad.library_path())")
+    run = run_python(code, clean_environment(PYTHONPATH=str(site)))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(system / "libaoquad.so.1")
+
+
+def test_the_system_folders_are_named_in_the_error_after_the_prefix(tmp_path):
+    site = tmp_path / "lib" / "python3" / "site-packages"
+    shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
+    run = run_python("import aoquad; aoquad.load_library()",
+                     clean_environment(PYTHONPATH=str(site)))
+    assert run.returncode == 1
+    looked = run.stderr[run.stderr.index("Looked for "):]
+    places = [str(tmp_path / "lib" / "libaoquad.so.1"), "/usr/lib/libaoquad.so.1"]
+    multiarch = sysconfig.get_config_var("MULTIARCH")
+    if multiarch:
+        places.append(f"/usr/lib/{multiarch}/libaoquad.so.1")
+    assert all(place in looked for place in places)
+    assert [looked.index(place) for place in places] == sorted(looked.index(p) for p in places)

@@ -99,3 +99,32 @@ def test_a_capture_cut_short_keeps_its_whole_frames(tmp_path, four_channels):
     wav = read_wav(tmp_path / "cut.wav")
     assert wav.frames == signal.shape[1] - 1
     assert np.array_equal(wav.samples, signal.T[:-1])
+
+
+@pytest.mark.parametrize("name, magic", [
+    ("p.png", b"\x89PNG"), ("p.jpg", b"\xff\xd8\xff"), ("p.JPEG", b"\xff\xd8\xff"),
+    ("p.svg", b"<?xml"), ("p.pdf", b"%PDF"),
+])
+def test_the_extension_names_the_format(tmp_path, capture_file, name, magic):
+    run = plot(capture_file, "-o", tmp_path / name)
+    assert (run.returncode, run.stdout, run.stderr) == (0, f"wrote {tmp_path / name}\n", "")
+    assert (tmp_path / name).read_bytes().startswith(magic)
+
+
+@pytest.mark.parametrize("name", ["p.xyz", "p", "p.wav"])
+def test_an_extension_matplotlib_cannot_write_is_refused(tmp_path, capture_file, name):
+    run = plot(capture_file, "-o", tmp_path / name)
+    assert run.returncode == 1 and run.stdout == ""
+    assert run.stderr.startswith(f"aoquad plot: {tmp_path / name}: matplotlib cannot write")
+    assert ".png" in run.stderr and ".svg" in run.stderr
+    assert not (tmp_path / name).exists()
+
+
+def test_an_empty_capture_is_drawn_and_titled_as_empty(tmp_path):
+    from aoquad.plot import _title
+
+    write_wav(tmp_path / "empty.wav", np.zeros((0, 4)), 1)  # as the chassis starts one
+    run = plot(tmp_path / "empty.wav", "-o", tmp_path / "empty.png")
+    assert run.returncode == 0, run.stderr
+    assert png_size(tmp_path / "empty.png") == (1200, 900)
+    assert _title(read_wav(tmp_path / "empty.wav"), None, []) == "empty.wav: no scans captured"

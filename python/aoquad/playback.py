@@ -1,0 +1,136 @@
+"""A playback that runs in the background on an Outputs: started by
+Outputs.start or Outputs.loop; a Stream is one too."""
+
+from __future__ import annotations
+
+import ctypes
+import time
+import warnings
+from typing import TYPE_CHECKING, Optional
+
+from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
+                     error_from, last_error)
+
+if TYPE_CHECKING:
+    from .outputs import Outputs
+
+# A blocking wait or write is made of calls this long, so that Ctrl+C
+# (KeyboardInterrupt) is served between them.
+POLL_SECONDS = 0.02
+
+
+class Playback:
+    """A playback that runs in the background.
+
+    `rate` is its scans per second, `scans` the scans it plays in all (None
+    for a loop until aborted and for a stream). The arrays it plays are kept
+    alive until it has ended."""
+
+    def __init__(self, outputs: "Outputs", rate: float, scans: Optional[int]):
+        self._outputs = outputs
+        self.rate = rate
+        self.scans = scans
+        self._status: Optional[int] = None
+        self._error: Optional[Exception] = None
+        self._generated = 0
+        # The warning the start already issued; the final status repeats it.
+        self._warned: Optional[int] = None
+
+    def _current(self) -> bool:
+        return self._status is None and self._outputs._playback is self
+
+    def _poll(self, seconds: float) -> Optional[int]:
+        """One wait on the library; the final status, or None while it runs."""
+        if not self._current():
+            return self._status
+        outputs = self._outputs
+        status = outputs._lib.aoquad_outputs_wait(outputs._handle_value(), seconds)
+        if status == ERROR_TIMED_OUT:
+            return None
+        # Read at once: the next call of the library replaces it.
+        self._finish(status, last_error(outputs._lib) if status != 0 else "")
+        return self._status
+
+    def _finish(self, status: int, text: str) -> None:
+        """Records the final status (the first one told, once)."""
+        if self._status is not None:
+            return
+        if status == ERROR_INVALID_HANDLE and self._outputs._closing:
+            status = ERROR_ABORTED  # a close from another thread stopped it
+        self._generated = self._query_generated()
+        self._status = status
+        self._outputs._release(self)
+        if status > 0 and status != self._warned:
+            warnings.warn(DaqWarning(status, text), stacklevel=4)
+        elif status < 0 and status != ERROR_ABORTED:
+            self._error = error_from(status, text)
+
+    def _query_generated(self) -> int:
+        outputs = self._outputs
+        handle = outputs._handle_value()
+        generated = ctypes.c_int64()
+        if handle is None or outputs._lib.aoquad_outputs_progress(handle,
+                                                                  ctypes.byref(generated)) < 0:
+            return self._generated
+        return generated.value
+
+    def _stop(self) -> None:
+        """Aborts the playback if it still runs and records its end: what an
+        exception does on its way out of the call that owns the playback."""
+        if not self._current():
+            return
+        outputs = self._outputs
+        lib, handle = outputs._lib, outputs._handle_value()
+        lib.aoquad_outputs_abort(handle)
+        status = lib.aoquad_outputs_wait(handle, -1.0)
+        self._finish(status, last_error(lib) if status != 0 else "")
+
+    def wait(self, timeout: Optional[float] = None) -> bool:
+        """Waits for the playback to end: True when it has ended (completed
+        or aborted), False when `timeout` seconds passed first (it goes on).
+        timeout None waits without limit; Ctrl+C aborts the playback, then
+        raises KeyboardInterrupt. Raises DaqError when the playback failed
+        (on every call); an abort is not an error."""
+        deadline = None if timeout is None else time.monotonic() + max(0.0, timeout)
+        try:
+            while True:
+                left = POLL_SECONDS if deadline is None else min(POLL_SECONDS,
+                                                                  deadline - time.monotonic())
+                status = self._poll(max(0.0, left))
+                if status is not None:
+                    break
+                if deadline is not None and time.monotonic() >= deadline:
+                    return False
+        except KeyboardInterrupt:
+            self._stop()
+            raise
+        if self._error is not None:
+            raise self._error
+        return True
+
+    def abort(self) -> None:
+        """Stops the playback within 100 ms; the outputs hold the last sample
+        generated. Does nothing once it has ended."""
+        if self._current():
+            outputs = self._outputs
+            check(outputs._lib, outputs._lib.aoquad_outputs_abort(outputs._handle_value()))
+            self._poll(-1.0)
+
+    @property
+    def done(self) -> bool:
+        """Whether the playback has ended, however it ended."""
+        return self._poll(0.0) is not None
+
+    @property
+    def generated(self) -> int:
+        """Scans per channel generated so far (over all repeats of a loop)."""
+        if self._current():
+            self._generated = self._query_generated()
+        return self._generated
+
+    @property
+    def status(self) -> Optional[int]:
+        """The final status once ended (0, a warning, ERROR_ABORTED or an
+        error code), None while it runs."""
+        self._poll(0.0)
+        return self._status

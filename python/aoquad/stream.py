@@ -1,0 +1,128 @@
+"""A stream: a playback whose scans the host writes while it plays
+(Outputs.stream)."""
+
+from __future__ import annotations
+
+import ctypes
+import time
+import warnings
+from typing import TYPE_CHECKING, Optional
+
+from . import _library
+from ._arguments import INT32_MAX, ArrayLike, channels_of
+from .errors import (ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError, DaqWarning, TimedOutError,
+                     check, error_from, last_error)
+from .playback import POLL_SECONDS, Playback
+
+if TYPE_CHECKING:
+    from .outputs import Outputs
+
+# The first call of a write hands over the whole block, so that the
+# library checks its range at once (a value out of range refuses all of
+# it); the calls after it, while the buffer is full, hand over at most this
+# many scans, so that a long block is not checked over again at each slice.
+_LATER_SCANS = 1 << 16
+
+
+class Stream(Playback):
+    """A continuous playback of the blocks written to it, begun by
+    Outputs.stream(rate, buffer=None).
+
+        with outputs.stream(rate) as stream:
+            for block in blocks:          # each of shape (4, n), volts
+                stream.write(block)       # blocks while the buffer is full
+        # here every written scan has been played
+
+    The generation starts once the buffer has been filled (or at end(), if
+    fewer scans came). Leaving the `with` block normally ends the stream and
+    waits until every written scan has played (Ctrl+C during that wait
+    aborts it); leaving it by an exception aborts it. A host that writes too
+    slowly makes the generation fail (the driver's underflow, -200290): the
+    next write, or the final wait, raises DaqError with that code.
+
+    As a Playback: wait(), abort(), done, generated, status. `written` is
+    the number of scans the stream has taken so far."""
+
+    def __init__(self, outputs: "Outputs", rate: float):
+        super().__init__(outputs, rate, None)
+        self.written = 0
+        self._ended = False
+        self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write")
+        self._end = _library.function(outputs._lib, "aoquad_outputs_stream_end")
+
+    def __enter__(self) -> "Stream":
+        return self
+
+    def __exit__(self, kind, error, trace) -> None:
+        if kind is None:
+            self.end()
+            self.wait()
+            return
+        try:
+            self._stop()
+        except DaqError:
+            pass  # the exception that left the block is the one to tell
+
+    def write(self, block: ArrayLike, timeout: Optional[float] = None) -> None:
+        """Appends `block` to the stream: a numpy array of shape (4, n) or
+        four 1-D arrays of equal length, volts, as Outputs.play takes them.
+        It is copied: the arrays may be reused as soon as write returns. A
+        value outside the declared range refuses the whole block
+        (InvalidArgumentError; nothing of it is taken, the stream goes on).
+
+        Blocks while the buffer is full, at most `timeout` seconds (None:
+        without limit); then raises TimedOutError whose `written` says how
+        many of the block's scans were taken (the stream goes on: write the
+        rest later). Ctrl+C while it blocks aborts the stream and is raised
+        again. Raises DaqError once the generation has failed, with its
+        status (the driver's -200290 for an underflow)."""
+        channels = channels_of(block, "block")
+        scans = len(channels[0])
+        deadline = None if timeout is None else time.monotonic() + max(0.0, float(timeout))
+        lib = self._outputs._lib
+        # Contiguous float64: scan k of a channel is 8 * k bytes on.
+        addresses = [channel.ctypes.data for channel in channels]
+        taken = 0
+        limit = INT32_MAX
+        written = ctypes.c_int32()
+        try:
+            while taken < scans:
+                left = POLL_SECONDS
+                if deadline is not None:
+                    left = max(0.0, min(POLL_SECONDS, deadline - time.monotonic()))
+                written.value = 0
+                status = self._write(self._outputs._handle_value(),
+                                     *(address + 8 * taken for address in addresses),
+                                     min(scans - taken, limit), left, ctypes.byref(written))
+                limit = _LATER_SCANS
+                taken += written.value
+                self.written += written.value
+                if status == ERROR_TIMED_OUT:
+                    if deadline is not None and time.monotonic() >= deadline:
+                        raise TimedOutError(
+                            status, f"Stream.write: the buffer stayed full for {timeout} s; "
+                                    f"{taken} of the block's {scans} scans were taken",
+                            written=taken)
+                    continue
+                check(lib, status)
+        except KeyboardInterrupt:
+            self._stop()
+            raise
+
+    def end(self) -> None:
+        """Says that no more scans will come: the stream ends after the last
+        scan written. Returns at once (wait() waits for that end). Does
+        nothing for a stream that has already ended, failed or been
+        aborted; wait() and status tell how it ended."""
+        if self._ended or not self._current():
+            return
+        lib = self._outputs._lib
+        status = self._end(self._outputs._handle_value())
+        text = last_error(lib) if status != 0 else ""
+        if status == ERROR_NO_STREAM and self.done:
+            return
+        if status < 0:
+            raise error_from(status, text)
+        self._ended = True
+        if status > 0:
+            warnings.warn(DaqWarning(status, text), stacklevel=2)

@@ -1,0 +1,122 @@
+"""The Python page's examples (examples/python), each run as a reader runs
+it from the source tree's root, on the simulated chassis: in a scratch
+folder that holds `examples`, `python` and a `build` folder with this
+build's `bin`, so that whatever an example leaves behind shows."""
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from aoquad.timeline import read_timeline
+from aoquad.wavfile import read_wav, write_wav
+from conftest import built, png_size
+
+
+class Scratch:
+    def __init__(self, root: Path):
+        source = Path(built("AOQUAD_SOURCE_DIR"))
+        self.work = root / "work"
+        (self.work / "build").mkdir(parents=True)
+        (self.work / "build" / "bin").symlink_to(Path(built("AOQUAD_RUN")).parent)
+        for name in ("examples", "python"):
+            (self.work / name).symlink_to(source / name)
+        self.capture = root / "capture.wav"
+        self.timeline = root / "timeline.csv"
+
+    def run(self, *command, fail=None, timeout=120):
+        env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
+        env.update(PYTHONPATH="python", DAQMXSIM_TIME_SCALE="0",
+                   DAQMXSIM_CAPTURE=str(self.capture), DAQMXSIM_TIMELINE=str(self.timeline))
+        if fail:
+            env["DAQMXSIM_FAIL"] = fail
+        return subprocess.run([str(c) for c in command], cwd=self.work, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=timeout)
+
+    def python(self, example, *args, **kwargs):
+        return self.run(sys.executable, f"examples/python/{example}", *args, **kwargs)
+
+    def generations(self):
+        return [(g.scans, g.status) for g in read_timeline(self.timeline)]
+
+    def samples(self):
+        return np.asarray(read_wav(self.capture).samples)
+
+    def left_behind(self):
+        return sorted(p.name for p in self.work.iterdir()
+                      if p.name not in ("build", "examples", "python"))
+
+
+@pytest.fixture
+def scratch(tmp_path):
+    return Scratch(tmp_path)
+
+
+def test_play(scratch):
+    run = scratch.python("play.py")
+    assert run.returncode == 0, run.stderr
+    assert "played 200000 scans, status 0" in run.stdout
+    t = np.arange(200_000) / 100_000
+    signal = np.stack([0.5 * np.sin(2 * np.pi * f * t) for f in (50, 100, 150, 200)])
+    assert scratch.generations() == [(200_000, 0), (200_000, 0)]
+    assert np.array_equal(scratch.samples(), np.concatenate([signal, signal], axis=1).T)
+
+
+def test_loop(scratch):
+    run = scratch.python("loop.py")
+    assert run.returncode == 0, run.stderr
+    [(looped, _), burst] = scratch.generations()
+    assert looped >= 1000 and burst == (5000, 0)
+    samples = scratch.samples()
+    phase = np.arange(1000) / 1000
+    period = np.stack([0.5 * np.sin(2 * np.pi * phase), np.where(phase < 0.5, 0.5, -0.5),
+                       np.zeros(1000), np.zeros(1000)])
+    assert np.array_equal(samples[:looped], period.T[np.arange(looped) % 1000])
+    assert np.array_equal(samples[looped:, 2], np.tile(period[0], 5))
+    assert f"{looped} scans" in run.stdout
+
+
+def test_stream(scratch):
+    run = scratch.python("stream.py")
+    assert run.returncode == 0, run.stderr
+    assert "streamed 200000 scans, status 0" in run.stdout
+    assert scratch.generations() == [(200_000, 0)]
+    sine = scratch.samples()[:, 0]
+    assert 0.49 < np.abs(sine).max() <= 0.5 and not scratch.samples()[:, 1:].any()
+    # No jump at the seams: a step of a 1 kHz sine of 0.5 V is at most 0.0315 V.
+    assert np.abs(np.diff(sine)).max() < 0.032
+
+
+def test_play_file(scratch, tmp_path):
+    signal = np.random.default_rng(5).uniform(-1, 1, (123_457, 4))
+    write_wav(tmp_path / "stimulus.wav", signal, 20_000)
+    run = scratch.python("play_file.py", tmp_path / "stimulus.wav")
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == "played 123457 scans at 20000 scans/s\n"
+    assert scratch.generations() == [(123_457, 0)]
+    assert np.array_equal(scratch.samples(), signal)
+
+
+@pytest.mark.parametrize("fail, code, said", [
+    (None, 0, "played\n"),
+    ("DAQmxStartTask=-200018", 1, "not played (status -200018): aoquad_outputs_start:"),
+    ("DAQmxStartTask=200015", 1, "stopped on a warning (status 200015): aoquad_outputs_start:"),
+])
+def test_errors(scratch, fail, code, said):
+    run = scratch.python("errors.py", fail=fail)
+    assert run.returncode == code, run.stderr
+    assert (run.stdout if code == 0 else run.stderr).startswith(said)
+    if code == 0:
+        assert scratch.generations() == [(20_000, 0)]
+
+
+def test_plot(scratch):
+    run = scratch.run("sh", "examples/python/plot.sh")
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.endswith("wrote build/loop.png\n")
+    assert png_size(scratch.work / "build" / "loop.png") == (1200, 900)
+    assert scratch.left_behind() == []
