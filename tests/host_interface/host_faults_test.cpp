@@ -7,9 +7,11 @@
 
 #include "daqmxsim.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -94,6 +96,19 @@ int threadCount()
     return threads;
 }
 
+// The thread count once it is back at `expected`, or after a few seconds:
+// a generation thread whose task a failed clear left to the close may still
+// be on its way out when the close returns.
+int threadsSettledAt(int expected)
+{
+    int threads = threadCount();
+    for (int i = 0; i < 500 && threads != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        threads = threadCount();
+    }
+    return threads;
+}
+
 using HostFaults = HostFixture;
 
 // The driver function a trace line records, or "" for an event line.
@@ -161,7 +176,7 @@ void EveryCall::failEachInTurn(const std::vector<Step> &scenario)
                 aoquad_outputs_close(outputs);
         });
         EXPECT_EQ(liveTasks(), 0);
-        EXPECT_EQ(threadCount(), threads);
+        EXPECT_EQ(threadsSettledAt(threads), threads);
     }
 }
 
