@@ -131,12 +131,11 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
         }
         aoquad::HeapPtr<Outputs> made =
             aoquad::makeHeap<Outputs>(nextHandleNumber(), name, minVolts, maxVolts);
-        aoquad_outputs *handle = made ? registerOutputs(std::move(made)) : nullptr;
-        if (handle == nullptr) {
+        if (!made) {
             out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the handle");
             return;
         }
-        *outputs = handle;
+        *outputs = registerOutputs(std::move(made), out);
     });
 }
 

@@ -26,6 +26,10 @@ inline constexpr std::int64_t kBufferFloorScansAtMost = std::int64_t(1) << 22;
 // abort is heard.
 inline constexpr std::int64_t kPieceScans = std::int64_t(1) << 20;
 
+// A wait longer than this waits without limit (the driver refuses a
+// timeout it cannot keep).
+inline constexpr double kForeverSeconds = 1e9;
+
 // The buffer's floor at `rate`, in scans (at least 2).
 std::int64_t bufferFloorScans(double rate);
 
