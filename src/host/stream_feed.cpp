@@ -27,20 +27,6 @@ constexpr char kEndName[] = "aoquad_outputs_stream_end";
 
 enum class Fed { All, TimedOut, Failed, Aborted };
 
-// The first scan of `scans` with a value outside [minVolts, maxVolts] (NaN
-// included) on any channel, or -1.
-std::int64_t firstOutOfRange(const StreamScans &scans, float64 minVolts, float64 maxVolts)
-{
-    std::int64_t first = scans.nScans;
-    for (const float64 *samples : scans.channel)
-        for (std::int64_t i = 0; i < first; ++i)
-            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                first = i;
-                break;
-            }
-    return first < scans.nScans ? first : -1;
-}
-
 }  // namespace
 
 Outcome stoppedStream(const Outcome &cause, const char *operation, std::int64_t generated,
@@ -110,7 +96,7 @@ void StreamPlayer::beginStream(const driver::Binding &binding, const OutputChann
         if (!out.failed())
             out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted before it began");
         const Outcome final = out;
-        endUnstarted(binding, final, out);
+        endUnstarted(binding, unstarted_.get(), final, out);
         return;
     }
     stream_ = unstarted_.get();
@@ -229,23 +215,18 @@ void StreamPlayer::failFeed(const driver::Binding &binding, Plan &plan, const Ou
         haltTask(binding, task_, ignored);
     } else if (unstarted_ != nullptr) {
         Outcome cleared;
-        endUnstarted(binding, stoppedStream(out, operation, generated_, plan.next), cleared);
+        endUnstarted(binding, unstarted_.get(),
+                     stoppedStream(out, operation, generated_, plan.next), cleared);
     }
 }
 
-void StreamPlayer::endUnstarted(const driver::Binding &binding, const Outcome &final, Outcome &out)
+void StreamPlayer::awaitFinal(std::uint64_t playback, Outcome &out)
 {
-    Plan *plan = unstarted_.get();
-    if (plan != nullptr && plan->task != nullptr) {
-        if (plan->taskStarted) {
-            stopTask(binding, plan->task, out);
-            readGenerated(binding, plan->task, generated_);
-        }
-        clearTask(binding, plan->task, out);
-        plan->task = nullptr;
-    }
-    unstarted_.reset();
-    ended(final);
+    ScopedLock hold(lock_);
+    while (state_ != State::Idle && playbacks_ == playback)
+        ended_.wait(hold);
+    if (playbacks_ == playback)
+        out = final_;
 }
 
 void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChannels &outputs,
@@ -265,7 +246,8 @@ void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChann
     }
     if (plan == nullptr)
         return;
-    const std::int64_t bad = firstOutOfRange(scans, outputs.minVolts, outputs.maxVolts);
+    const std::int64_t bad =
+        firstOutOfRange(scans.channel, 0, scans.nScans, outputs.minVolts, outputs.maxVolts);
     if (bad >= 0) {
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "Scan %" PRId64 " of the write holds a value outside the declared range %s to %s V: "
@@ -352,15 +334,10 @@ void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChann
         out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted: %d of %d scans taken",
                 static_cast<int>(taken), static_cast<int>(n));
         break;
-    case Fed::Failed: {
+    case Fed::Failed:
         // The stream's final status says how far it came.
-        ScopedLock hold(lock_);
-        while (state_ != State::Idle && playbacks_ == playback)
-            ended_.wait(hold);
-        if (playbacks_ == playback)
-            out = final_;
+        awaitFinal(playback, out);
         break;
-    }
     }
 }
 
@@ -392,13 +369,8 @@ void StreamPlayer::endStream(const driver::Binding &binding, Outcome &out)
         plan = stream_;
         playback = playbacks_;
     }
-    if (endFeed(binding, *plan, out)) {
-        ScopedLock hold(lock_);
-        while (state_ != State::Idle && playbacks_ == playback)
-            ended_.wait(hold);
-        if (playbacks_ == playback)
-            out = final_;
-    }
+    if (endFeed(binding, *plan, out))
+        awaitFinal(playback, out);
 }
 
 bool StreamPlayer::endFeed(const driver::Binding &binding, Plan &plan, Outcome &out)
@@ -408,7 +380,7 @@ bool StreamPlayer::endFeed(const driver::Binding &binding, Plan &plan, Outcome &
         if (!plan.taskStarted && plan.next == 0) {
             // Nothing to play.
             writing_ = false;
-            endUnstarted(binding, Outcome{}, out);
+            endUnstarted(binding, unstarted_.get(), Outcome{}, out);
             return false;
         }
     }

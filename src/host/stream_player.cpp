@@ -143,7 +143,8 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
         if (!out.failed())
             out.own(AOQUAD_ERROR_ABORTED, "The playback was aborted before it started");
     }
-    endStart(binding, plan.get(), out);
+    ScopedLock hold(lock_);
+    endUnstarted(binding, plan.get(), out, out);  // with the failures to clear
 }
 
 bool StreamPlayer::launch(const driver::Binding &binding, const OutputChannels &outputs,
@@ -257,22 +258,19 @@ bool StreamPlayer::hand(const driver::Binding &binding, HeapPtr<Plan> &plan, Out
     return false;
 }
 
-void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome &out)
+void StreamPlayer::endUnstarted(const driver::Binding &binding, Plan *plan, const Outcome &final,
+                                Outcome &out)
 {
-    std::int64_t generated = 0;
     if (plan != nullptr && plan->task != nullptr) {
         if (plan->taskStarted) {
             stopTask(binding, plan->task, out);
-            readGenerated(binding, plan->task, generated);
-            clearTask(binding, plan->task, out);
-        } else {
-            clearTask(binding, plan->task, out);
+            readGenerated(binding, plan->task, generated_);
         }
+        clearTask(binding, plan->task, out);
         plan->task = nullptr;
     }
-    ScopedLock hold(lock_);
-    generated_ = generated;
-    ended(out);
+    unstarted_.reset();
+    ended(final);
 }
 
 void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &outcome)
@@ -393,7 +391,7 @@ void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
                       "The stream was aborted before its generation started, %" PRId64
                       " scans written",
                       stream_->next);
-            endUnstarted(binding, final, out);
+            endUnstarted(binding, unstarted_.get(), final, out);
             return;
         }
         ended_.wait(hold);

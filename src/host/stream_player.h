@@ -122,9 +122,12 @@ private:
     void finish(const driver::Binding &binding, Plan &plan, Outcome &outcome);
     // The final status of a stream whose generation has ended.
     Outcome streamFinal(const Plan &plan, const Outcome &outcome, const Outcome &cleanup) const;
-    // Ends a start that failed or was aborted: clears the plan's task (when
-    // there is a plan) and makes `out` the final status.
-    void endStart(const driver::Binding &binding, Plan *plan, Outcome &out);
+    // Under lock_: ends a playback that has no worker (a start that failed
+    // or was aborted, or a stream whose generation has not started) with
+    // `final`: stops the task of `plan` (when there is one) if it started,
+    // clears it and drops a stream's plan. Failures to clear go to `out`.
+    void endUnstarted(const driver::Binding &binding, Plan *plan, const Outcome &final,
+                      Outcome &out);
     // Under lock_: ends the playback with `final`.
     void ended(const Outcome &final);
 
@@ -142,6 +145,10 @@ private:
     // (else it runs dry), then gives up the writer's place. True when that
     // failed, with the stream ending on the failure.
     bool endFeed(const driver::Binding &binding, Plan &plan, Outcome &out);
+    // Waits for the end of the stream `playback`, whose write or end
+    // failed, and makes `out` its final status (unless another playback has
+    // begun by then).
+    void awaitFinal(std::uint64_t playback, Outcome &out);
     // Without lock_, as the one writer: sizes the buffer at the first write,
     // and starts the generation once the buffer is full.
     bool sizeBuffer(const driver::Binding &binding, Plan &plan, std::int64_t scans, Outcome &out);
@@ -150,10 +157,6 @@ private:
     // stream ends with `out` (once no write is under way).
     void failFeed(const driver::Binding &binding, Plan &plan, const Outcome &out,
                   const char *operation);
-    // Under lock_: stops and clears the task of a stream that has no
-    // worker, and ends it with `final`.
-    // Failures to clear go to `out`.
-    void endUnstarted(const driver::Binding &binding, const Outcome &final, Outcome &out);
 
     mutable Mutex lock_;
     CondVar ended_;

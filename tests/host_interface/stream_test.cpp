@@ -30,6 +30,20 @@ protected:
                                            s.channel(2) + at, s.channel(3) + at, count, timeout,
                                            written);
     }
+    // Begins a stream in real time with a buffer of `bufferScans` and writes
+    // all of `s` to it without limit on a thread of its own, which waits
+    // for room by the time this returns.
+    std::future<int32> blockedWriter(aoquad_outputs *outputs, const TestSignal &s, double rate,
+                                     int32 bufferScans, int32 &written)
+    {
+        EXPECT_EQ(daqmxsim_set_time_scale(1.0), 0);
+        EXPECT_EQ(aoquad_outputs_stream_begin(outputs, rate, bufferScans), 0);
+        std::future<int32> writer = std::async(std::launch::async, [this, outputs, &s, &written] {
+            return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return writer;
+    }
     // The capture is the first `scans` scans of `s`, bit for bit, and the
     // outputs hold the last of them.
     void expectCaptured(const TestSignal &s, int64 scans)
@@ -247,15 +261,10 @@ TEST_F(Stream, AnAbortBeforeTheGenerationStartedClearsTheTaskItself)
 
 TEST_F(Stream, ABlockedWriteHoldsUpNothingAndAnAbortEndsIt)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     const TestSignal s(1000000);
     aoquad_outputs *outputs = openOutputs(-1, 1);
-    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 100000.0, 10000), 0);
     int32 written = -1;
-    std::future<int32> writer = std::async(std::launch::async, [&] {
-        return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
-    });
-    std::this_thread::sleep_for(200ms);  // it waits for room
+    std::future<int32> writer = blockedWriter(outputs, s, 100000.0, 10000, written);
     const double levels[4] = {0, 0, 0, 0};
     EXPECT_EQ(aoquad_outputs_set(outputs, levels), AOQUAD_ERROR_BUSY);
     EXPECT_EQ(aoquad_outputs_wait(outputs, 0.01), AOQUAD_ERROR_TIMED_OUT);
@@ -281,16 +290,11 @@ double secondsFor(Call &&call)
 
 TEST_F(Stream, ABlockedWriteHoldsUpNeitherTheEndNorAnotherWritersTimeout)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     // A buffer of 2 s; the blocked write needs 4 s more to be taken.
     const TestSignal s(60000);
     aoquad_outputs *outputs = openOutputs(-1, 1);
-    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 20000), 0);
     int32 written = -1;
-    std::future<int32> writer = std::async(std::launch::async, [&] {
-        return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
-    });
-    std::this_thread::sleep_for(200ms);  // it waits for room
+    std::future<int32> writer = blockedWriter(outputs, s, 10000.0, 20000, written);
     // Bounds far above what is asked and far below the 4 s.
     int32 other = -1;
     EXPECT_LT(secondsFor([&] {
