@@ -31,8 +31,9 @@ protected:
                                            written);
     }
     // Begins a stream in real time with a buffer of `bufferScans` and writes
-    // all of `s` to it without limit on a thread of its own, which waits
-    // for room by the time this returns.
+    // all of `s` to it without limit on a thread of its own, which has
+    // filled the buffer, started the generation and waits for room by the
+    // time this returns.
     std::future<int32> blockedWriter(aoquad_outputs *outputs, const TestSignal &s, double rate,
                                      int32 bufferScans, int32 &written)
     {
@@ -41,6 +42,9 @@ protected:
         std::future<int32> writer = std::async(std::launch::async, [this, outputs, &s, &written] {
             return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
         });
+        // However slow the machine: started, and a little more.
+        for (int i = 0; i < 1000 && progress(outputs) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return writer;
     }
