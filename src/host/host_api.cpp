@@ -46,6 +46,17 @@ int32 withOutputs(const char *what, aoquad_outputs *handle, Body &&body)
     });
 }
 
+// A rate must be finite; a loop's and a stream's must not be negative
+// either. 0 and rates the module cannot make are the driver's to refuse.
+bool checkRate(float64 rate, bool negativeRefused, Outcome &out)
+{
+    if (std::isfinite(rate) && !(negativeRefused && rate < 0))
+        return true;
+    out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite%s",
+            exactNumber(rate).text, negativeRefused ? " and not negative" : "");
+    return false;
+}
+
 bool checkSignal(const Signal &signal, Outcome &out)
 {
     for (int c = 0; c < 4; ++c) {
@@ -57,9 +68,8 @@ bool checkSignal(const Signal &signal, Outcome &out)
     if (signal.nObs < 2)
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "nObs is %" PRId64 ": a buffered generation needs at least 2 scans", signal.nObs);
-    else if (!std::isfinite(signal.rate))
-        out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite",
-                exactNumber(signal.rate).text);
+    else if (!checkRate(signal.rate, signal.loop, out))
+        return false;
     else if (signal.blockLength < 0)
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "blockLength is %d: it must be 0 (the library chooses) or more",
@@ -77,17 +87,6 @@ int32 startPlayback(const char *what, aoquad_outputs *handle, const Signal &sign
         if (const aoquad::driver::Binding *binding = loadedDriver(out))
             outputs.start(*binding, what, signal, untilEnd, out);
     });
-}
-
-// A loop's and a stream's rate: finite and not negative; 0 and rates the
-// module cannot make are the driver's to refuse.
-bool checkRate(float64 rate, Outcome &out)
-{
-    if (std::isfinite(rate) && rate >= 0)
-        return true;
-    out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite and not negative",
-            exactNumber(rate).text);
-    return false;
 }
 
 }  // namespace
@@ -131,12 +130,11 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
         }
         aoquad::HeapPtr<Outputs> made =
             aoquad::makeHeap<Outputs>(nextHandleNumber(), name, minVolts, maxVolts);
-        aoquad_outputs *handle = made ? registerOutputs(std::move(made)) : nullptr;
-        if (handle == nullptr) {
+        if (!made) {
             out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the handle");
             return;
         }
-        *outputs = handle;
+        *outputs = registerOutputs(std::move(made), out);
     });
 }
 
@@ -175,7 +173,7 @@ int32 aoquad_outputs_loop(aoquad_outputs *outputs, const float64 *ch0, const flo
     const char *what = "aoquad_outputs_loop";
     return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
         const Signal signal{{ch0, ch1, ch2, ch3}, nObs, rate, 0, true, repeats};
-        if (!checkSignal(signal, out) || !checkRate(rate, out))
+        if (!checkSignal(signal, out))
             return;
         if (repeats < 0 || (repeats > 0 && repeats > INT64_MAX / nObs)) {
             out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
@@ -193,7 +191,7 @@ int32 aoquad_outputs_stream_begin(aoquad_outputs *outputs, float64 rate, int32 b
 {
     const char *what = "aoquad_outputs_stream_begin";
     return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
-        if (!checkRate(rate, out))
+        if (!checkRate(rate, true, out))
             return;
         if (bufferScans < 0) {
             out.own(AOQUAD_ERROR_INVALID_ARGUMENT,

@@ -56,6 +56,14 @@ void stopTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
     out.driver(binding, binding.api.DAQmxStopTask(task), "Stopping the task (DAQmxStopTask)");
 }
 
+void haltTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
+{
+    if (out.driver(binding, binding.host.DAQmxTaskControl(task, DAQmx_Val_Task_Abort),
+                   "Aborting the generation (DAQmxTaskControl)"))
+        out.driver(binding, binding.api.DAQmxStopTask(task),
+                   "Stopping the generation (DAQmxStopTask)");
+}
+
 void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out)
 {
     stopTask(binding, task, out);

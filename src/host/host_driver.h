@@ -34,6 +34,10 @@ bool createOutputTask(const driver::Binding &binding, const char *name,
 void clearTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 // Stops `task`: its generation ends, and its count of scans stays readable.
 void stopTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
+// Halts the generation of `task` at once (aborts it, or stops it when the
+// abort fails), which wakes a write that waits for room and a wait for the
+// end.
+void haltTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 // Stops, then clears `task` whatever the stop gave.
 void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 

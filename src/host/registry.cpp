@@ -60,13 +60,16 @@ void registerForkHandlers() { pthread_atfork(lockBeforeFork, unlockInParent, for
 // lock (the C library holds a lock of its own while it runs fork handlers,
 // which take ours): pin the library, since a playback's worker runs in it
 // and a host may unload it at any time, and register the fork handlers.
-void prepareProcess()
+// False when the system refused the pin: no outputs may be opened then.
+bool prepareProcess()
 {
-    pinThisModule();
+    if (!pinThisModule())
+        return false;
 #if !defined(_WIN32)
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, registerForkHandlers);
 #endif
+    return true;
 }
 
 std::uintptr_t toValue(std::uint64_t number)
@@ -120,18 +123,22 @@ void OutputsRef::reset() noexcept
     outputs_ = nullptr;
 }
 
-aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept
+aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs, Outcome &out) noexcept
 {
-    prepareProcess();
-    ScopedLock lock(registryLock);
-    if (live == nullptr) {
-        live = makeHeap<PodArray<Outputs *>>().release();
-        if (live == nullptr)
-            return nullptr;
-    }
-    Outputs *const entry = outputs.get();
-    if (!live->push(entry))
+    if (!prepareProcess()) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY,
+                "Keeping the library loaded for its playback threads: the system refused to pin "
+                "it, so no outputs can be opened");
         return nullptr;
+    }
+    ScopedLock lock(registryLock);
+    if (live == nullptr)
+        live = makeHeap<PodArray<Outputs *>>().release();
+    Outputs *const entry = outputs.get();
+    if (live == nullptr || !live->push(entry)) {
+        out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the handle");
+        return nullptr;
+    }
     outputs.release();  // the registry's reference now
     return reinterpret_cast<aoquad_outputs *>(toValue(entry->number()));
 }

@@ -6,6 +6,7 @@
 #define AOQUAD_HOST_REGISTRY_H
 
 #include "handle_number.h"
+#include "outcome.h"
 
 #include "common/heap.h"
 
@@ -40,8 +41,9 @@ private:
 };
 
 // The handle under which `outputs` is known from now on, made of its
-// number; null, with the outputs freed, when the registry cannot grow.
-aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs) noexcept;
+// number; null, with the outputs freed and the reason in `out`, when the
+// library cannot be kept loaded or the registry cannot grow.
+aoquad_outputs *registerOutputs(HeapPtr<Outputs> outputs, Outcome &out) noexcept;
 // The live outputs of `handle`, or null.
 OutputsRef findOutputs(const aoquad_outputs *handle) noexcept;
 // Takes `handle` out of the registry; null when it was not live.

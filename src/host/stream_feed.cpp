@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
+#include <cmath>
 #include <utility>
 
 namespace aoquad::host {
@@ -25,20 +26,6 @@ constexpr char kWriteName[] = "aoquad_outputs_stream_write";
 constexpr char kEndName[] = "aoquad_outputs_stream_end";
 
 enum class Fed { All, TimedOut, Failed, Aborted };
-
-// The first scan of `scans` with a value outside [minVolts, maxVolts] (NaN
-// included) on any channel, or -1.
-std::int64_t firstOutOfRange(const StreamScans &scans, float64 minVolts, float64 maxVolts)
-{
-    std::int64_t first = scans.nScans;
-    for (const float64 *samples : scans.channel)
-        for (std::int64_t i = 0; i < first; ++i)
-            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                first = i;
-                break;
-            }
-    return first < scans.nScans ? first : -1;
-}
 
 }  // namespace
 
@@ -109,14 +96,15 @@ void StreamPlayer::beginStream(const driver::Binding &binding, const OutputChann
         if (!out.failed())
             out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted before it began");
         const Outcome final = out;
-        endUnstarted(binding, final, out);
+        endUnstarted(binding, unstarted_.get(), final, out);
         return;
     }
     stream_ = unstarted_.get();
     state_ = State::Running;
 }
 
-StreamPlayer::Plan *StreamPlayer::enterFeed(ScopedLock &hold, Outcome &out)
+StreamPlayer::Plan *StreamPlayer::enterFeed(ScopedLock &hold, const StreamScans &scans,
+                                            double deadline, Outcome &out)
 {
     for (;;) {
         if (stream_ == nullptr) {
@@ -135,20 +123,50 @@ StreamPlayer::Plan *StreamPlayer::enterFeed(ScopedLock &hold, Outcome &out)
                                                        : "The stream was aborted");
             return nullptr;
         }
-        if (!feedFailed_ && !finishing_)
+        if (feedFailed_ || finishing_) {
+            // The stream is ending on a failure: the write reports it.
+            ended_.wait(hold);
+            continue;
+        }
+        if (!writing_)
             break;
-        // The stream is ending on a failure: the write reports it.
-        ended_.wait(hold);
+        // Another thread's write is under way: this one waits its turn
+        // within its own time.
+        const double left = deadline - monotonicSeconds();
+        if (left <= 0) {
+            out.own(AOQUAD_ERROR_TIMED_OUT,
+                    "Waiting %s s for another thread's write to the stream: 0 of %d scans taken, "
+                    "the stream goes on",
+                    exactNumber(scans.timeoutSeconds).text, static_cast<int>(scans.nScans));
+            return nullptr;
+        }
+        if (std::isinf(left))
+            ended_.wait(hold);
+        else
+            ended_.waitFor(hold, left);
     }
     writing_ = true;
     return stream_;
 }
 
-void StreamPlayer::leaveFeed()
+void StreamPlayer::leaveFeed(const driver::Binding &binding, Plan &plan, std::uint64_t playback)
 {
-    ScopedLock hold(lock_);
-    writing_ = false;
-    ended_.notifyAll();
+    {
+        ScopedLock hold(lock_);
+        // A stream_end that came while this write was under way left the
+        // end to it.
+        const bool endLeftHere = stream_ == &plan && playbacks_ == playback && feedEnded_ &&
+                                 !feedFailed_ && !finishing_ &&
+                                 !abortRequested_.load(std::memory_order_relaxed);
+        if (!endLeftHere) {
+            writing_ = false;
+            ended_.notifyAll();
+            return;
+        }
+    }
+    // Its failure, should it fail, is the stream's final status.
+    Outcome ignored;
+    endFeed(binding, plan, ignored);
 }
 
 bool StreamPlayer::sizeBuffer(const driver::Binding &binding, Plan &plan, std::int64_t scans,
@@ -194,55 +212,52 @@ void StreamPlayer::failFeed(const driver::Binding &binding, Plan &plan, const Ou
     if (task_ != nullptr) {
         // The worker wakes, and ends the stream once this write is out.
         Outcome ignored;
-        stopTask(binding, task_, ignored);
+        haltTask(binding, task_, ignored);
     } else if (unstarted_ != nullptr) {
         Outcome cleared;
-        endUnstarted(binding, stoppedStream(out, operation, generated_, plan.next), cleared);
+        endUnstarted(binding, unstarted_.get(),
+                     stoppedStream(out, operation, generated_, plan.next), cleared);
     }
 }
 
-void StreamPlayer::endUnstarted(const driver::Binding &binding, const Outcome &final, Outcome &out)
+void StreamPlayer::awaitFinal(std::uint64_t playback, Outcome &out)
 {
-    Plan *plan = unstarted_.get();
-    if (plan != nullptr && plan->task != nullptr) {
-        if (plan->taskStarted) {
-            stopTask(binding, plan->task, out);
-            readGenerated(binding, plan->task, generated_);
-        }
-        clearTask(binding, plan->task, out);
-        plan->task = nullptr;
-    }
-    unstarted_.reset();
-    streamFailed_ = final.failed() && final.status != AOQUAD_ERROR_ABORTED;
-    ended(final);
+    ScopedLock hold(lock_);
+    while (state_ != State::Idle && playbacks_ == playback)
+        ended_.wait(hold);
+    if (playbacks_ == playback)
+        out = final_;
 }
 
 void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChannels &outputs,
                                const StreamScans &scans, std::int32_t &taken, Outcome &out)
 {
     taken = 0;
-    const std::int64_t bad = firstOutOfRange(scans, outputs.minVolts, outputs.maxVolts);
+    // A timeout beyond any real one waits without limit: the driver refuses
+    // such a time.
+    const bool limited = scans.timeoutSeconds >= 0 && scans.timeoutSeconds <= kForeverSeconds;
+    const double deadline = limited ? monotonicSeconds() + scans.timeoutSeconds : HUGE_VAL;
+    Plan *plan = nullptr;
+    std::uint64_t playback = 0;
+    {
+        ScopedLock hold(lock_);
+        plan = enterFeed(hold, scans, deadline, out);
+        playback = playbacks_;
+    }
+    if (plan == nullptr)
+        return;
+    const std::int64_t bad =
+        firstOutOfRange(scans.channel, 0, scans.nScans, outputs.minVolts, outputs.maxVolts);
     if (bad >= 0) {
         out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
                 "Scan %" PRId64 " of the write holds a value outside the declared range %s to %s V: "
                 "none of its scans was taken",
                 bad, exactNumber(outputs.minVolts).text, exactNumber(outputs.maxVolts).text);
+        leaveFeed(binding, *plan, playback);
         return;
     }
-    ScopedLock writing(writer_);
-    Plan *plan = nullptr;
-    std::uint64_t playback = 0;
-    {
-        ScopedLock hold(lock_);
-        plan = enterFeed(hold, out);
-        playback = playbacks_;
-    }
-    if (plan == nullptr)
-        return;
 
     const std::int64_t n = scans.nScans;
-    const bool limited = !(scans.timeoutSeconds < 0);
-    const double deadline = limited ? monotonicSeconds() + scans.timeoutSeconds : 0;
     std::int64_t done = 0;
     Fed fed = Fed::All;
     while (done < n) {
@@ -301,7 +316,7 @@ void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChann
     }
     if (fed == Fed::Failed)
         failFeed(binding, *plan, out, kWriteName);
-    leaveFeed();
+    leaveFeed(binding, *plan, playback);
 
     switch (fed) {
     case Fed::All:
@@ -319,21 +334,15 @@ void StreamPlayer::writeStream(const driver::Binding &binding, const OutputChann
         out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted: %d of %d scans taken",
                 static_cast<int>(taken), static_cast<int>(n));
         break;
-    case Fed::Failed: {
+    case Fed::Failed:
         // The stream's final status says how far it came.
-        ScopedLock hold(lock_);
-        while (state_ != State::Idle && playbacks_ == playback)
-            ended_.wait(hold);
-        if (playbacks_ == playback)
-            out = final_;
+        awaitFinal(playback, out);
         break;
-    }
     }
 }
 
 void StreamPlayer::endStream(const driver::Binding &binding, Outcome &out)
 {
-    ScopedLock writing(writer_);
     Plan *plan = nullptr;
     std::uint64_t playback = 0;
     {
@@ -354,40 +363,47 @@ void StreamPlayer::endStream(const driver::Binding &binding, Outcome &out)
             return;
         }
         feedEnded_ = true;
+        if (writing_)
+            return;  // the write under way ends the stream when it is out
         writing_ = true;
         plan = stream_;
         playback = playbacks_;
-        if (!plan->taskStarted && plan->next == 0) {
+    }
+    if (endFeed(binding, *plan, out))
+        awaitFinal(playback, out);
+}
+
+bool StreamPlayer::endFeed(const driver::Binding &binding, Plan &plan, Outcome &out)
+{
+    {
+        ScopedLock hold(lock_);
+        if (!plan.taskStarted && plan.next == 0) {
             // Nothing to play.
             writing_ = false;
-            endUnstarted(binding, Outcome{}, out);
-            return;
+            endUnstarted(binding, unstarted_.get(), Outcome{}, out);
+            return false;
         }
     }
-    bool ok = plan->taskStarted || startStream(binding, *plan, out);
+    bool ok = plan.taskStarted || startStream(binding, plan, out);
     if (ok) {
         // Where the clock keeps pace with the writer, every scan written is
         // out already: the task is stopped now. Otherwise the generation
         // runs dry after the last scan, which ends it (the worker takes the
         // driver's underflow as that end).
         std::int64_t generated = 0;
-        ok = !out.driver(binding, readGenerated(binding, plan->task, generated), "%s",
+        ok = !out.driver(binding, readGenerated(binding, plan.task, generated), "%s",
                          kReadingGenerated) &&
-             (generated < plan->next ||
-              !out.driver(binding, binding.api.DAQmxStopTask(plan->task),
+             (generated < plan.next ||
+              !out.driver(binding, binding.api.DAQmxStopTask(plan.task),
                           "Stopping the generation after its last scan (DAQmxStopTask)"));
     }
-    const bool failed = !ok && !plan->stopped();
+    const bool failed = !ok && !plan.stopped();
     if (failed)
-        failFeed(binding, *plan, out, kEndName);
-    leaveFeed();
-    if (failed) {
-        ScopedLock hold(lock_);
-        while (state_ != State::Idle && playbacks_ == playback)
-            ended_.wait(hold);
-        if (playbacks_ == playback)
-            out = final_;
-    }
+        failFeed(binding, plan, out, kEndName);
+    ScopedLock hold(lock_);
+    writing_ = false;
+    ended_.notifyAll();
+    return failed;
 }
 
 }  // namespace aoquad::host

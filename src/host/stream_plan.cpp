@@ -38,25 +38,32 @@ bool StreamPlayer::Plan::allocateScratch()
     return scratch != nullptr;
 }
 
+std::int64_t firstOutOfRange(const float64 *const channel[kChannels], std::int64_t from,
+                             std::int64_t count, float64 minVolts, float64 maxVolts)
+{
+    std::int64_t end = from + count;
+    for (int c = 0; c < kChannels; ++c) {
+        const float64 *samples = channel[c];
+        for (std::int64_t i = from; i < end; ++i) {
+            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
+                end = i;
+                break;
+            }
+        }
+    }
+    return end < from + count ? end : -1;
+}
+
 bool StreamPlayer::Plan::firstScanOutOfRange(float64 minVolts, float64 maxVolts,
                                              std::int64_t &first) const
 {
     for (std::int64_t from = 0; from < signal.nObs; from += kPieceScans) {
         if (stopped())
             return false;
-        std::int64_t end = std::min(signal.nObs, from + kPieceScans);
-        for (const float64 *samples : signal.channel) {
-            for (std::int64_t i = from; i < end; ++i) {
-                if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                    end = i;
-                    break;
-                }
-            }
-        }
-        if (end < std::min(signal.nObs, from + kPieceScans)) {
-            first = end;
+        first = firstOutOfRange(signal.channel, from, std::min(kPieceScans, signal.nObs - from),
+                                minVolts, maxVolts);
+        if (first >= 0)
             return true;
-        }
     }
     first = -1;
     return true;
@@ -83,15 +90,12 @@ bool StreamPlayer::Plan::write(const driver::Binding &binding, std::int64_t firs
     const int32 status = binding.api.DAQmxWriteAnalogF64(
         task, static_cast<int32>(count), 0, DAQmx_Val_WaitInfinitely,
         DAQmx_Val_GroupByScanNumber, scratch.get(), &written, nullptr);
-    if (kind == Kind::Once)
-        return !out.driver(binding, status,
-                           "Writing scans %" PRId64 " to %" PRId64 " of %" PRId64
-                           " to the driver's buffer (DAQmxWriteAnalogF64)",
-                           first, first + count - 1, nObs);
+    const bool loop = kind != Kind::Once;
     return !out.driver(binding, status,
-                       "Writing scans %" PRId64 " to %" PRId64 " of the loop of %" PRId64
-                       " scans to the driver's buffer (DAQmxWriteAnalogF64)",
-                       first, first + count - 1, nObs);
+                       "Writing scans %" PRId64 " to %" PRId64 " of %s%" PRId64
+                       "%s to the driver's buffer (DAQmxWriteAnalogF64)",
+                       first, first + count - 1, loop ? "the loop of " : "", nObs,
+                       loop ? " scans" : "");
 }
 
 bool StreamPlayer::Plan::writeNextBlock(const driver::Binding &binding, std::int64_t upTo,

@@ -26,11 +26,21 @@ inline constexpr std::int64_t kBufferFloorScansAtMost = std::int64_t(1) << 22;
 // abort is heard.
 inline constexpr std::int64_t kPieceScans = std::int64_t(1) << 20;
 
+// A wait longer than this waits without limit (the driver refuses a
+// timeout it cannot keep).
+inline constexpr double kForeverSeconds = 1e9;
+
 // The buffer's floor at `rate`, in scans (at least 2).
 std::int64_t bufferFloorScans(double rate);
 
 inline constexpr char kReadingGenerated[] =
     "Reading how many scans were generated (DAQmxGetWriteTotalSampPerChanGenerated)";
+
+// The first of the `count` scans from scan `from` of the four channels that
+// holds a value outside [minVolts, maxVolts] (NaN included) on any of them,
+// or -1.
+std::int64_t firstOutOfRange(const float64 *const channel[kChannels], std::int64_t from,
+                             std::int64_t count, float64 minVolts, float64 maxVolts);
 
 // The driver's count of scans per channel that `task` generated, into
 // `generated` when the driver gives it (left as it was when not).
@@ -75,8 +85,9 @@ struct StreamPlayer::Plan {
                Outcome &out);
     // The next block, cut short at scan `upTo`.
     bool writeNextBlock(const driver::Binding &binding, std::int64_t upTo, Outcome &out);
-    // The scans still to write from the caller's arrays (0 for a
-    // regenerated loop once its waveform is in the buffer, and for a stream).
+    // Whether scans are still to be written from the caller's arrays (never
+    // for a regenerated loop, whose waveform is in the buffer before the
+    // start, nor for a stream, whose writer hands them over).
     bool moreToWrite() const;
 };
 

@@ -18,8 +18,6 @@ namespace {
 
 // The block the library chooses: about this long at the playback's rate.
 constexpr double kDefaultBlockSeconds = 0.1;
-// A wait longer than this waits without limit.
-constexpr double kForeverSeconds = 1e9;
 
 std::int64_t chooseBlock(const Signal &signal)
 {
@@ -107,6 +105,9 @@ bool StreamPlayer::claim(Outcome &out)
 void StreamPlayer::ended(const Outcome &final)
 {
     final_ = final;
+    // A stream that failed once it took scans: its later writes report it.
+    // One that failed to begin was never a stream for them.
+    streamFailed_ = stream_ != nullptr && final.failed() && final.status != AOQUAD_ERROR_ABORTED;
     if (own_ != nullptr) {
         own_->outcome = final;
         own_->filled = true;
@@ -142,7 +143,8 @@ void StreamPlayer::start(const driver::Binding &binding, const OutputChannels &o
         if (!out.failed())
             out.own(AOQUAD_ERROR_ABORTED, "The playback was aborted before it started");
     }
-    endStart(binding, plan.get(), out);
+    ScopedLock hold(lock_);
+    endUnstarted(binding, plan.get(), out, out);  // with the failures to clear
 }
 
 bool StreamPlayer::launch(const driver::Binding &binding, const OutputChannels &outputs,
@@ -256,22 +258,19 @@ bool StreamPlayer::hand(const driver::Binding &binding, HeapPtr<Plan> &plan, Out
     return false;
 }
 
-void StreamPlayer::endStart(const driver::Binding &binding, Plan *plan, Outcome &out)
+void StreamPlayer::endUnstarted(const driver::Binding &binding, Plan *plan, const Outcome &final,
+                                Outcome &out)
 {
-    std::int64_t generated = 0;
     if (plan != nullptr && plan->task != nullptr) {
         if (plan->taskStarted) {
             stopTask(binding, plan->task, out);
-            readGenerated(binding, plan->task, generated);
-            clearTask(binding, plan->task, out);
-        } else {
-            clearTask(binding, plan->task, out);
+            readGenerated(binding, plan->task, generated_);
         }
+        clearTask(binding, plan->task, out);
         plan->task = nullptr;
     }
-    ScopedLock hold(lock_);
-    generated_ = generated;
-    ended(out);
+    unstarted_.reset();
+    ended(final);
 }
 
 void StreamPlayer::work(const driver::Binding &binding, Plan &plan, Outcome &outcome)
@@ -313,9 +312,7 @@ void StreamPlayer::finish(const driver::Binding &binding, Plan &plan, Outcome &o
     ScopedLock hold(lock_);
     generated_ = std::max(generated_, total);
     if (stream) {
-        const Outcome final = streamFinal(plan, outcome, cleanup);
-        streamFailed_ = final.failed() && final.status != AOQUAD_ERROR_ABORTED;
-        ended(final);
+        ended(streamFinal(plan, outcome, cleanup));
         return;
     }
     const bool complete = !outcome.failed() && !cleanup.failed() && plan.total != kUntilStopped &&
@@ -385,10 +382,7 @@ void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
             halted = true;
             readGenerated(binding, task_, generated_);
             // Wakes a write that waits for space, and the wait for the end.
-            if (out.driver(binding, binding.host.DAQmxTaskControl(task_, DAQmx_Val_Task_Abort),
-                           "Aborting the generation (DAQmxTaskControl)"))
-                out.driver(binding, binding.api.DAQmxStopTask(task_),
-                           "Stopping the generation (DAQmxStopTask)");
+            haltTask(binding, task_, out);
         } else if (unstarted_ != nullptr && !writing_) {
             // A stream whose generation has not started has no worker: the
             // abort clears its task.
@@ -397,7 +391,7 @@ void StreamPlayer::abort(const driver::Binding &binding, Outcome &out)
                       "The stream was aborted before its generation started, %" PRId64
                       " scans written",
                       stream_->next);
-            endUnstarted(binding, final, out);
+            endUnstarted(binding, unstarted_.get(), final, out);
             return;
         }
         ended_.wait(hold);

@@ -79,7 +79,8 @@ public:
     void beginStream(const driver::Binding &binding, const OutputChannels &outputs,
                      const char *taskName, const char *operation, float64 rate,
                      std::int32_t bufferScans, Outcome &out);
-    // From any thread; writes of one handle are served one at a time.
+    // From any thread; writes of one handle are served one at a time, and
+    // an end that comes while one is under way is left to it.
     void writeStream(const driver::Binding &binding, const OutputChannels &outputs,
                      const StreamScans &scans, std::int32_t &taken, Outcome &out);
     void endStream(const driver::Binding &binding, Outcome &out);
@@ -121,17 +122,33 @@ private:
     void finish(const driver::Binding &binding, Plan &plan, Outcome &outcome);
     // The final status of a stream whose generation has ended.
     Outcome streamFinal(const Plan &plan, const Outcome &outcome, const Outcome &cleanup) const;
-    // Ends a start that failed or was aborted: clears the plan's task (when
-    // there is a plan) and makes `out` the final status.
-    void endStart(const driver::Binding &binding, Plan *plan, Outcome &out);
+    // Under lock_: ends a playback that has no worker (a start that failed
+    // or was aborted, or a stream whose generation has not started) with
+    // `final`: stops the task of `plan` (when there is one) if it started,
+    // clears it and drops a stream's plan. Failures to clear go to `out`.
+    void endUnstarted(const driver::Binding &binding, Plan *plan, const Outcome &final,
+                      Outcome &out);
     // Under lock_: ends the playback with `final`.
     void ended(const Outcome &final);
 
     // A stream's scans, as writeStream hands them over (stream_feed.cpp).
-    // Under lock_: the stream a write may feed, or null with the reason in
-    // `out`; a write that finds the stream failing waits for its end.
-    Plan *enterFeed(ScopedLock &hold, Outcome &out);
-    void leaveFeed();
+    // Under lock_: the stream a write may feed, as its one writer, or null
+    // with the reason in `out`. A write that finds another under way waits
+    // for its turn until `deadline` (monotonic seconds; infinite: without
+    // limit); one that finds the stream failing waits for its end.
+    Plan *enterFeed(ScopedLock &hold, const StreamScans &scans, double deadline, Outcome &out);
+    // The writer of `playback` is done; a stream_end that came meanwhile
+    // is carried out here.
+    void leaveFeed(const driver::Binding &binding, Plan &plan, std::uint64_t playback);
+    // As the one writer, once no more scans will come: starts a generation
+    // that never filled its buffer, stops one that has generated every scan
+    // (else it runs dry), then gives up the writer's place. True when that
+    // failed, with the stream ending on the failure.
+    bool endFeed(const driver::Binding &binding, Plan &plan, Outcome &out);
+    // Waits for the end of the stream `playback`, whose write or end
+    // failed, and makes `out` its final status (unless another playback has
+    // begun by then).
+    void awaitFinal(std::uint64_t playback, Outcome &out);
     // Without lock_, as the one writer: sizes the buffer at the first write,
     // and starts the generation once the buffer is full.
     bool sizeBuffer(const driver::Binding &binding, Plan &plan, std::int64_t scans, Outcome &out);
@@ -140,10 +157,6 @@ private:
     // stream ends with `out` (once no write is under way).
     void failFeed(const driver::Binding &binding, Plan &plan, const Outcome &out,
                   const char *operation);
-    // Under lock_: stops and clears the task of a stream that has no
-    // worker, and ends it with `final`.
-    // Failures to clear go to `out`.
-    void endUnstarted(const driver::Binding &binding, const Outcome &final, Outcome &out);
 
     mutable Mutex lock_;
     CondVar ended_;
@@ -159,9 +172,10 @@ private:
     Outcome final_;  // the last playback's status, once it has ended
     OwnFinal *own_ = nullptr;  // where the running playback's status goes too
     // A stream: its plan while it runs (owned here until its generation
-    // starts, then by the worker's job), whether a write is under way,
-    // whether the host ended it, the failure of a write, and whether the
-    // last playback was a stream that failed (its later writes report it).
+    // starts, then by the worker's job), whether a write (its one writer:
+    // the others wait their turn) is under way, whether the host ended it,
+    // the failure of a write, and whether the last playback was a stream
+    // that failed (its later writes report it).
     Plan *stream_ = nullptr;
     HeapPtr<Plan> unstarted_;
     bool writing_ = false;
@@ -171,11 +185,8 @@ private:
     const char *feedFailureName_ = "";
     bool finishing_ = false;
     bool streamFailed_ = false;
-    // One write at a time, held while it waits for room (never with lock_
-    // wanted by it: lock_ is taken inside).
-    Mutex writer_;
     // Started and joined by start (under the owner's lock) and the
-    // destructor only; a stream's writer starts it, under writer_.
+    // destructor only; a stream's one writer starts it.
     Thread worker_;
 };
 

@@ -1,13 +1,16 @@
 // A stream the host writes while it plays: what the chassis generated for
 // writes of odd sizes, at time scale 0 and in real time; the end; an
 // underflow; timeouts with the count of scans taken; the refusals; abort
-// before and during the generation; and a blocked write holding up nothing.
+// before and during the generation; a blocked write holding up nothing; the
+// wait handed to the driver; and a failed write whose stop fails too.
 #include "host_fixture.h"
 
 #include "daqmxsim.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -26,6 +29,24 @@ protected:
         return aoquad_outputs_stream_write(outputs, s.channel(0) + at, s.channel(1) + at,
                                            s.channel(2) + at, s.channel(3) + at, count, timeout,
                                            written);
+    }
+    // Begins a stream in real time with a buffer of `bufferScans` and writes
+    // all of `s` to it without limit on a thread of its own, which has
+    // filled the buffer, started the generation and waits for room by the
+    // time this returns.
+    std::future<int32> blockedWriter(aoquad_outputs *outputs, const TestSignal &s, double rate,
+                                     int32 bufferScans, int32 &written)
+    {
+        EXPECT_EQ(daqmxsim_set_time_scale(1.0), 0);
+        EXPECT_EQ(aoquad_outputs_stream_begin(outputs, rate, bufferScans), 0);
+        std::future<int32> writer = std::async(std::launch::async, [this, outputs, &s, &written] {
+            return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
+        });
+        // However slow the machine: started, and a little more.
+        for (int i = 0; i < 1000 && progress(outputs) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return writer;
     }
     // The capture is the first `scans` scans of `s`, bit for bit, and the
     // outputs hold the last of them.
@@ -177,13 +198,29 @@ TEST_F(Stream, AWriteThatTimesOutSaysHowManyScansItTookAndTheStreamGoesOn)
     expectCaptured(s, s.nObs);
 }
 
-TEST_F(Stream, WithoutAStreamWritesAndEndsHaveNoneAndARunningStreamRefusesTheRest)
+TEST_F(Stream, WithoutAStreamWritesAndEndsHaveNoneAndAPlaybackOrAStreamRefusesTheRest)
 {
     const TestSignal s(100);
     aoquad_outputs *outputs = openOutputs(-1, 1);
+    TestSignal loud(10, 1.0);
+    loud.samples[2][7] = 1.5;
     silently([&] {
         EXPECT_EQ(write(outputs, s, 0, 10), AOQUAD_ERROR_NO_STREAM);
+        EXPECT_EQ(write(outputs, loud, 0, 10), AOQUAD_ERROR_NO_STREAM) << "not out of range";
         EXPECT_EQ(aoquad_outputs_stream_end(outputs), AOQUAD_ERROR_NO_STREAM);
+        // A begin the driver refused leaves no stream, nor its failure.
+        EXPECT_EQ(aoquad_outputs_stream_begin(outputs, 0.0, 0), -200077);
+        EXPECT_EQ(write(outputs, s, 0, 10), AOQUAD_ERROR_NO_STREAM) << lastError().text;
+        EXPECT_EQ(aoquad_outputs_stream_end(outputs), AOQUAD_ERROR_NO_STREAM);
+        EXPECT_EQ(liveTasks(), 0);
+        // A loop runs: writes are refused as busy, in range or not.
+        ASSERT_EQ(aoquad_outputs_loop(outputs, s.channel(0), s.channel(1), s.channel(2),
+                                      s.channel(3), s.nObs, 1000.0, 0),
+                  0);
+        EXPECT_EQ(write(outputs, s, 0, 10), AOQUAD_ERROR_BUSY);
+        EXPECT_EQ(write(outputs, loud, 0, 10), AOQUAD_ERROR_BUSY);
+        EXPECT_EQ(aoquad_outputs_stream_end(outputs), AOQUAD_ERROR_BUSY);
+        ASSERT_EQ(aoquad_outputs_abort(outputs), 0);
         ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 1000.0, 0), 0);
         const double levels[4] = {0, 0, 0, 0};
         EXPECT_EQ(aoquad_outputs_set(outputs, levels), AOQUAD_ERROR_BUSY);
@@ -194,8 +231,6 @@ TEST_F(Stream, WithoutAStreamWritesAndEndsHaveNoneAndARunningStreamRefusesTheRes
                   AOQUAD_ERROR_BUSY);
         EXPECT_EQ(aoquad_outputs_stream_begin(outputs, 1000.0, 0), AOQUAD_ERROR_BUSY);
         // A value out of range refuses the whole write; the stream goes on.
-        TestSignal loud(10, 1.0);
-        loud.samples[2][7] = 1.5;
         int32 written = -1;
         EXPECT_EQ(write(outputs, loud, 0, 10, -1, &written), AOQUAD_ERROR_INVALID_ARGUMENT);
         EXPECT_EQ(written, 0);
@@ -230,15 +265,10 @@ TEST_F(Stream, AnAbortBeforeTheGenerationStartedClearsTheTaskItself)
 
 TEST_F(Stream, ABlockedWriteHoldsUpNothingAndAnAbortEndsIt)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     const TestSignal s(1000000);
     aoquad_outputs *outputs = openOutputs(-1, 1);
-    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 100000.0, 10000), 0);
     int32 written = -1;
-    std::future<int32> writer = std::async(std::launch::async, [&] {
-        return write(outputs, s, 0, static_cast<int32>(s.nObs), -1, &written);
-    });
-    std::this_thread::sleep_for(200ms);  // it waits for room
+    std::future<int32> writer = blockedWriter(outputs, s, 100000.0, 10000, written);
     const double levels[4] = {0, 0, 0, 0};
     EXPECT_EQ(aoquad_outputs_set(outputs, levels), AOQUAD_ERROR_BUSY);
     EXPECT_EQ(aoquad_outputs_wait(outputs, 0.01), AOQUAD_ERROR_TIMED_OUT);
@@ -251,6 +281,88 @@ TEST_F(Stream, ABlockedWriteHoldsUpNothingAndAnAbortEndsIt)
     EXPECT_EQ(liveTasks(), 0);
     // What was generated before the abort went out gapless.
     expectCaptured(s, progress(outputs));
+}
+
+// How long `call` took, in seconds.
+template <typename Call>
+double secondsFor(Call &&call)
+{
+    const auto begun = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+}
+
+TEST_F(Stream, ABlockedWriteHoldsUpNeitherTheEndNorAnotherWritersTimeout)
+{
+    // A buffer of 2 s; the blocked write needs 4 s more to be taken.
+    const TestSignal s(60000);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    int32 written = -1;
+    std::future<int32> writer = blockedWriter(outputs, s, 10000.0, 20000, written);
+    // Bounds far above what is asked and far below the 4 s.
+    int32 other = -1;
+    EXPECT_LT(secondsFor([&] {
+                  EXPECT_EQ(write(outputs, s, 0, 10, 0.1, &other), AOQUAD_ERROR_TIMED_OUT);
+              }),
+              2.0);
+    EXPECT_EQ(other, 0);
+    EXPECT_LT(secondsFor([&] { EXPECT_EQ(aoquad_outputs_stream_end(outputs), 0); }), 2.0);
+    EXPECT_EQ(write(outputs, s, 0, 10, 0.1), AOQUAD_ERROR_NO_STREAM) << "after the end";
+    EXPECT_EQ(writer.get(), 0) << lastError().text;
+    EXPECT_EQ(written, s.nObs) << "the write under way when the end came is played whole";
+    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
+    expectCaptured(s, s.nObs);
+    EXPECT_EQ(timeline().size(), 1u);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// The timeout argument of each write the driver was handed.
+std::vector<double> writeTimeouts(const std::vector<std::string> &trace)
+{
+    std::vector<double> timeouts;
+    for (const std::string &line : linesStartingWith(trace, "DAQmxWriteAnalogF64(")) {
+        std::size_t at = 0;
+        for (int comma = 0; comma < 3; ++comma)
+            at = line.find(", ", at) + 2;
+        timeouts.push_back(std::strtod(line.c_str() + at, nullptr));
+    }
+    return timeouts;
+}
+
+TEST_F(Stream, AWriteWithoutLimitHandsTheDriverItsWaitWithoutLimit)
+{
+    const double unlimited[] = {-1.0, -HUGE_VAL, HUGE_VAL, 1e12};
+    const TestSignal s(500);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 1000.0, 100), 0);
+    ASSERT_EQ(write(outputs, s, 0, 100), 0) << lastError().text;  // fills it: started
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(write(outputs, s, 100 * (i + 1), 100, unlimited[i]), 0) << unlimited[i];
+    ASSERT_EQ(aoquad_outputs_stream_end(outputs), 0);
+    ASSERT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
+    // Before the start the buffer takes the scans at once; after it, the
+    // driver's own "without limit", never a time it would refuse.
+    EXPECT_EQ(writeTimeouts(traceLines()), (std::vector<double>{0, -1, -1, -1, -1}));
+}
+
+TEST_F(Stream, AFailedWriteEndsTheStreamWhenTheStopFailsToo)
+{
+    const TestSignal s(200);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    failWith("DAQmxWriteAnalogF64#2=-201003,DAQmxStopTask#1=-201003");
+    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 1000.0, 100), 0);
+    ASSERT_EQ(write(outputs, s, 0, 100), 0) << lastError().text;  // fills it: started
+    std::future<int32> writer =
+        std::async(std::launch::async, [&] { return write(outputs, s, 100, 100); });
+    if (writer.wait_for(10s) != std::future_status::ready) {
+        ADD_FAILURE() << "the write still waits for the stream's end";
+        aoquad_outputs_abort(outputs);
+    }
+    EXPECT_EQ(writer.get(), -201003);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), -201003);
+    EXPECT_NE(lastError().text.find("injected by rule DAQmxWriteAnalogF64#2"), std::string::npos)
+        << lastError().text;
+    EXPECT_EQ(liveTasks(), 0);
 }
 
 }  // namespace
