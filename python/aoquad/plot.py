@@ -33,6 +33,9 @@ LABELLED_GAPS = 12
 GAP_PIXELS = 3
 
 
+# The driver's status for a non-regenerating generation whose buffer ran dry.
+RAN_DRY = -200290
+
 @dataclass(frozen=True)
 class Segment:
     """Scans [first, first + scans) of the capture, drawn from time t0."""
@@ -128,7 +131,13 @@ def _title(wav: Wav, generations, gaps) -> str:
             dead = [length for _, length in gaps]
             title += (f", dead time {sum(dead) * 1e3:.3g} ms in all "
                       f"(longest {max(dead) * 1e3:.3g} ms)")
-        failed = [g for g in generations if g.status < 0]
+        # A stream ends by running dry after its last scan, which the
+        # driver reports as an underflow: the timeline cannot tell the two
+        # apart, so the title names both rather than calling it a failure.
+        dry = [g for g in generations if g.status == RAN_DRY]
+        failed = [g for g in generations if g.status < 0 and g.status != RAN_DRY]
+        if dry:
+            title += f", {len(dry)} ran dry (status {RAN_DRY}: a stream's end, or an underflow)"
         if failed:
             title += f", {len(failed)} failed (status {failed[0].status})"
     return title

@@ -128,3 +128,19 @@ def test_an_empty_capture_is_drawn_and_titled_as_empty(tmp_path):
     assert run.returncode == 0, run.stderr
     assert png_size(tmp_path / "empty.png") == (1200, 900)
     assert _title(read_wav(tmp_path / "empty.wav"), None, []) == "empty.wav: no scans captured"
+
+
+@pytest.mark.parametrize("statuses, says", [
+    ((0,), "1 generation, no dead time"),
+    ((-200290,), "1 ran dry (status -200290: a stream's end, or an underflow)"),
+    ((-200018,), "1 failed (status -200018)"),
+])
+def test_the_title_tells_a_stream_run_dry_from_a_failure(tmp_path, statuses, says):
+    from aoquad.plot import _title
+    from aoquad.timeline import Generation
+
+    write_wav(tmp_path / "c.wav", np.zeros((1000, 4)), 1000)
+    generations = [Generation(1, 0.0, 1.0, 1000, status) for status in statuses]
+    title = _title(read_wav(tmp_path / "c.wav"), generations, [])
+    assert says in title
+    assert ("failed" in title) == any(s < 0 and s != -200290 for s in statuses)
