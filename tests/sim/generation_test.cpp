@@ -203,6 +203,19 @@ std::size_t threadsOfTheProcess()
     }
     return n;
 }
+
+// The count once it is `expected`, or after a few seconds: a joined thread
+// has finished, but the system may list it for a moment longer while it
+// takes it down.
+std::size_t threadsSettledAt(std::size_t expected)
+{
+    std::size_t n = threadsOfTheProcess();
+    for (int i = 0; i < 300 && n != expected; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+        n = threadsOfTheProcess();
+    }
+    return n;
+}
 #endif
 
 // A program may exit right after a clear or a reset: by then the thread of
@@ -220,7 +233,7 @@ TEST_F(GenerationTest, ClearAndResetReturnOnceTheGenerationsThreadHasFinished)
         ASSERT_EQ(DAQmxStartTask(task), 0);
         EXPECT_EQ(threadsOfTheProcess(), before + 1);
         ASSERT_EQ(byReset ? daqmxsim_reset() : DAQmxClearTask(task), 0);
-        EXPECT_EQ(threadsOfTheProcess(), before);
+        EXPECT_EQ(threadsSettledAt(before), before);
         ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     }
 #else
