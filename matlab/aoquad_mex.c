@@ -122,15 +122,21 @@ static int32 check(int32 status)
     return status;
 }
 
-/* check, and issues a positive status as a warning. */
-static int32 checkAndWarn(int32 status)
+/* Issues a positive status as a warning with the library's text. */
+static void warnIfPositive(int32 status)
 {
-    check(status);
     if (status > 0) {
         char text[kTextSize];
         libraryText(text);
         warnWith(status, text);
     }
+}
+
+/* check, and issues a positive status as a warning. */
+static int32 checkAndWarn(int32 status)
+{
+    check(status);
+    warnIfPositive(status);
     return status;
 }
 
@@ -278,7 +284,7 @@ static void closeSlot(Slot *slot)
     slot->outputs = NULL;
     if (--openCount == 0)
         mexUnlock();
-    check(aoquad_outputs_close(outputs));
+    checkAndWarn(aoquad_outputs_close(outputs));
 }
 
 static void closeAll(void)
@@ -336,6 +342,7 @@ static void commandOpen(const Call *call)
     aoquad_outputs *outputs = NULL;
     const mxArray *name;
     double low, high;
+    int32 status;
     int i;
     needArguments(call, 3, "open");
     name = call->prhs[1];
@@ -347,7 +354,7 @@ static void commandOpen(const Call *call)
     }
     if (i == kMaxOpen)
         failWith(AOQUAD_ERROR_OUT_OF_MEMORY, "aoquad.Outputs: too many outputs are open at once");
-    check(aoquad_outputs_open(device, low, high, &outputs));
+    status = check(aoquad_outputs_open(device, low, high, &outputs));
     if (nextId == 0)
         nextId = firstId();
     slots[i].outputs = outputs;
@@ -359,6 +366,8 @@ static void commandOpen(const Call *call)
     if (openCount++ == 0)
         mexLock();
     call->plhs[0] = mxCreateDoubleScalar(slots[i].id);
+    /* Once the outputs are recorded: a warning made an error cannot lose them. */
+    warnIfPositive(status);
 }
 
 static void commandClose(const Call *call)
@@ -384,7 +393,7 @@ static void commandSet(const Call *call)
 }
 
 /* start and loop: (id, signal, rate, block or repeats) -> serial */
-static void commandStart(const Call *call, int loop)
+static void startOrLoop(const Call *call, int loop)
 {
     const double *column[4];
     Slot *slot;
@@ -410,8 +419,8 @@ static void commandStart(const Call *call, int loop)
     call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
 }
 
-static void commandPlay(const Call *call) { commandStart(call, 0); }
-static void commandLoop(const Call *call) { commandStart(call, 1); }
+static void commandStart(const Call *call) { startOrLoop(call, 0); }
+static void commandLoop(const Call *call) { startOrLoop(call, 1); }
 
 /* (id, serial, timeout) -> [ended, status, generated, idle, text]:
  * status NaN while it runs (or when its end is no longer known), text the
@@ -514,9 +523,16 @@ static void commandStreamWrite(const Call *call)
 static void commandStreamEnd(const Call *call)
 {
     Slot *slot;
+    int32 status;
     needArguments(call, 1, "stream_end");
     slot = openSlot(call->prhs[1]);
-    check(aoquad_outputs_stream_end(slot->outputs));
+    status = check(aoquad_outputs_stream_end(slot->outputs));
+    /* Its start may come here (a stream shorter than its buffer); the
+     * final status repeats a warning already issued. */
+    if (status > 0 && status != slot->warned) {
+        slot->warned = status;
+        warnIfPositive(status);
+    }
 }
 
 /* () -> the library's text on the driver in use */
@@ -557,7 +573,7 @@ static const struct {
     {"open", commandOpen},
     {"close", commandClose},
     {"set", commandSet},
-    {"start", commandPlay},
+    {"start", commandStart},
     {"loop", commandLoop},
     {"wait", commandWait},
     {"serial", commandSerial},

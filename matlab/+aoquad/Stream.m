@@ -82,8 +82,17 @@ classdef Stream < aoquad.Playback
     function finish(obj)
       % FINISH  Ends the stream and waits until every scan has played.
       %   Ctrl+C during the wait aborts the stream. Raises the stream's
-      %   error when it failed.
-      aoquad_mex('stream_end', obj.Id);
+      %   error when it failed (such as the driver's -200290 when blocks
+      %   came too slowly); after s.abort() it just returns.
+      try
+        aoquad_mex('stream_end', obj.Id);
+      catch err
+        % A stream that failed or was aborted is no stream to the library
+        % any more: its own end is what the caller must hear.
+        if aoquad.lastError() ~= -1000008 || ~obj.Done || strcmp(obj.Status, 'completed')
+          rethrow(err);
+        end
+      end
       obj.wait();
     end
   end

@@ -169,6 +169,58 @@ function test_a_driver_warning_is_issued_once()
   expect(isequal(read_capture(sim.capture), x), 'the signal was not played');
 end
 
+function test_finish_after_an_underflow_or_an_abort()
+  fresh_sim(1);
+  o = aoquad.Outputs();
+  s = o.stream(1000, 'Buffer', 500);
+  s.write(signal_of(2000));
+  pause(1.5);  % the writer stops: the buffer runs dry
+  expect_error(@() s.finish(), 'aoquad:DaqError', -200290);
+  expect(strcmp(s.Status, 'failed') && s.Code == -200290, 'after the underflow: %s', s.Status);
+
+  s = o.stream(1000, 'Buffer', 500);
+  s.write(signal_of(100));
+  s.abort();
+  s.finish();  % an abort is no error
+  expect(strcmp(s.Status, 'aborted'), 'after the abort: %s', s.Status);
+end
+
+function test_driver_warnings_of_open_close_and_a_stream_end()
+  x = signal_of(100);
+  cases = {
+    'open', 'DAQmxSelfTestDevice=200015', @(o) 0
+    'close', 'DAQmxClearTask=200015', @close_after_a_set
+    'finish', 'DAQmxStartTask=200015', @(o) finish_a_short_stream(o, x)
+  };
+  for k = 1:rows(cases)
+    fresh_sim(0);
+    daqmxsim_mex('fail', cases{k, 2});
+    lastwarn('');
+    o = aoquad.Outputs();
+    if ~strcmp(cases{k, 1}, 'open')
+      [text, id] = lastwarn();
+      expect(isempty(id), '%s: a warning before it: %s', cases{k, 1}, text);
+    end
+    cases{k, 3}(o);
+    [text, id] = lastwarn();
+    expect(strcmp(id, 'aoquad:DaqWarning') && ~isempty(strfind(text, '[status 200015]')), ...
+           '%s: the warning %s: %s', cases{k, 1}, id, text);
+    o.close();
+  end
+end
+
+function close_after_a_set(o)
+  o.set([0.5 0 0 0]);  % its task is cleared at the close
+  o.close();
+end
+
+function finish_a_short_stream(o, x)
+  s = o.stream(1000, 'Buffer', 1000);
+  s.write(x);  % shorter than the buffer: it starts at the end
+  s.finish();
+  expect(strcmp(s.Status, 'completed'), 'the stream: %s', s.Status);
+end
+
 function test_clear_of_an_object_closes_it()
   sim = fresh_sim(1);
   o = aoquad.Outputs();
@@ -225,5 +277,6 @@ end
 run_tests({@test_play_is_captured_bit_for_bit, @test_start_wait_generated_and_abort, ...
            @test_loop_with_repeats_and_until_aborted, @test_a_stream_of_several_blocks, ...
            @test_every_error_identifier, @test_a_failed_playback_raises_from_every_wait, ...
-           @test_a_driver_warning_is_issued_once, @test_clear_of_an_object_closes_it, ...
+           @test_a_driver_warning_is_issued_once, @test_finish_after_an_underflow_or_an_abort, ...
+           @test_driver_warnings_of_open_close_and_a_stream_end, @test_clear_of_an_object_closes_it, ...
            @test_driver_info, @test_help_describes_the_arguments});
