@@ -22,6 +22,10 @@ classdef Outputs < handle
   %     o.close()                        also when o is deleted or cleared
   %     o.isOpen()                       false once closed
   %
+  %   A Playback refers to its outputs: after p = o.start(...), clear o
+  %   leaves the outputs open and playing for as long as p lives; clear o p,
+  %   o.close() or delete(o) closes them.
+  %
   %   A failure raises an error with the identifier aoquad:InvalidArgument,
   %   aoquad:TimedOut, aoquad:DriverMissing, aoquad:InvalidHandle or
   %   aoquad:DaqError; its message is the library's text, the first line
@@ -78,7 +82,8 @@ classdef Outputs < handle
     function close(obj)
       % CLOSE  Aborts what plays and releases the outputs.
       %   o.close() may be called more than once. The outputs hold the last
-      %   sample generated.
+      %   sample generated. Clearing o closes them only once no Playback of
+      %   theirs is left either.
       id = obj.Id;
       if id == 0
         return;

@@ -16,7 +16,8 @@ classdef Stream < aoquad.Playback
   %   s.wait, s.Generated, s.Done, s.Status and s.Code are those of an
   %   aoquad.Playback. The generation starts once the buffer is full, or
   %   at s.finish(). When blocks come too slowly the driver stops it (its
-  %   error -200290): the next write, or the wait, raises that error.
+  %   error -200290): the next write, the wait or s.finish() raises that
+  %   error.
   %   Ctrl+C during a write or finish aborts the stream.
   %
   %   See also aoquad.Outputs, aoquad.Playback.

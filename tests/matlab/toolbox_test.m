@@ -261,6 +261,7 @@ function test_help_describes_the_arguments()
     'aoquad.Outputs.loop', 'Repeats'
     'aoquad.Outputs.stream', 'Buffer'
     'aoquad.Outputs.set', 'volts'
+    'aoquad.Outputs', 'open and playing for as long as p lives'
     'aoquad.Playback', 'timeout'
     'aoquad.Playback.wait', 'timeout'
     'aoquad.Stream', 'finish'
