@@ -14,8 +14,9 @@ from .errors import ERROR_INVALID_ARGUMENT, InvalidArgumentError
 
 ArrayLike = Union[np.ndarray, Sequence[Sequence[float]]]
 
-# The largest count of the library's 32-bit arguments.
+# The largest counts of the library's 32-bit and 64-bit arguments.
 INT32_MAX = 2**31 - 1
+INT64_MAX = 2**63 - 1
 
 
 def refuse(text: str) -> InvalidArgumentError:
@@ -76,37 +77,40 @@ def rate_of(rate: float) -> float:
     return value
 
 
+def whole_count(value: Optional[int], name: str, low: int, high: int, unit: str,
+                none_means: str) -> int:
+    """A whole number in [low, high] for one of the library's count
+    arguments, or 0 (the library's own meaning, `none_means`) for None;
+    `unit` is what it counts ("scans"), "" for a plain number.
+    Booleans and other numbers are refused: True is no count."""
+    if value is None:
+        return 0
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise refuse(f"{name} must be a whole number{' of ' + unit if unit else ''} or None "
+                     f"({none_means}), not {value!r}")
+    if not low <= int(value) <= high:
+        raise refuse(f"{name} is {value}{' ' + unit if unit else ''}: it must be between {low} "
+                     f"and {high}, or None ({none_means})")
+    return int(value)
+
+
 def block_length(block: Optional[int]) -> int:
-    """The block length for the library: 0 (its choice) for None, else a
-    whole number of scans that fits its 32-bit argument."""
-    if block is None:
-        return 0
-    if isinstance(block, bool) or not isinstance(block, numbers.Integral):
-        raise TypeError(f"block must be a whole number of scans or None, not {block!r}")
-    if not 0 <= int(block) <= INT32_MAX:
-        raise ValueError(f"block must be between 0 and {INT32_MAX} scans, not {block}")
-    return int(block)
+    """The scans handed to the driver at a time: 0 for None."""
+    return whole_count(block, "block", 0, INT32_MAX, "scans", "the library's choice")
 
 
-def repeats_of(repeats: Optional[int]) -> int:
-    """The library's repeats: 0 (until aborted) for None, else a count above 0."""
-    if repeats is None:
-        return 0
-    if isinstance(repeats, bool) or not isinstance(repeats, numbers.Integral):
-        raise refuse(f"repeats must be a whole number or None (until aborted), not {repeats!r}")
-    if int(repeats) < 1:
-        raise refuse(f"repeats is {repeats}: it must be 1 or more, or None to loop until aborted")
-    return int(repeats)
+def repeats_of(repeats: Optional[int], scans: int) -> int:
+    """The repeats of a loop of `scans` scans: 0 (until aborted) for None.
+    All the repeats together count at most INT64_MAX scans."""
+    count = whole_count(repeats, "repeats", 1, INT64_MAX, "", "to loop until aborted")
+    if count * scans > INT64_MAX:
+        raise refuse(f"repeats is {count} with a signal of {scans} scans: the loop would play "
+                     f"{count * scans} scans, more than {INT64_MAX}; use None to loop until "
+                     "aborted")
+    return count
 
 
 def buffer_of(buffer: Optional[int]) -> int:
-    """The stream's buffer for the library: 0 (its choice at the first
-    write) for None, else a count of scans that fits its 32-bit argument."""
-    if buffer is None:
-        return 0
-    if isinstance(buffer, bool) or not isinstance(buffer, numbers.Integral):
-        raise refuse(f"buffer must be a whole number of scans or None, not {buffer!r}")
-    if not 1 <= int(buffer) <= INT32_MAX:
-        raise refuse(f"buffer is {buffer} scans: it must be between 1 and {INT32_MAX}, "
-                     "or None to let the library size it")
-    return int(buffer)
+    """The stream's buffer in scans: 0 (sized at the first write) for None."""
+    return whole_count(buffer, "buffer", 1, INT32_MAX, "scans",
+                       "to let the library size it")

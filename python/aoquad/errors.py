@@ -32,8 +32,10 @@ class DaqError(Exception):
         self.text = text
 
 
-class InvalidArgumentError(DaqError, ValueError):
-    """An argument the library refuses before it calls the driver."""
+class InvalidArgumentError(DaqError, ValueError, TypeError):
+    """An argument the library refuses before it calls the driver: a value
+    out of its range (a ValueError) or of the wrong kind, such as a count
+    that is no whole number (a TypeError)."""
 
 
 class TimedOutError(DaqError, TimeoutError):

@@ -240,8 +240,8 @@ class Outputs:
         loop = _library.function(self._lib, "aoquad_outputs_loop")
         channels = signal_of(signal)
         rate = rate_of(rate)
-        repeats = repeats_of(repeats)
         scans = len(channels[0])
+        repeats = repeats_of(repeats, scans)
         pointers = [_pointer(channel) for channel in channels]
         return self._begin(Playback(self, rate, scans * repeats if repeats else None),
                            lambda handle: loop(handle, *pointers, scans, rate, repeats),

@@ -77,13 +77,10 @@ class Playback:
     def _stop(self) -> None:
         """Aborts the playback if it still runs and records its end: what an
         exception does on its way out of the call that owns the playback."""
-        if not self._current():
-            return
-        outputs = self._outputs
-        lib, handle = outputs._lib, outputs._handle_value()
-        lib.aoquad_outputs_abort(handle)
-        status = lib.aoquad_outputs_wait(handle, -1.0)
-        self._finish(status, last_error(lib) if status != 0 else "")
+        if self._current():
+            outputs = self._outputs
+            outputs._lib.aoquad_outputs_abort(outputs._handle_value())
+            self._poll(-1.0)
 
     def wait(self, timeout: Optional[float] = None) -> bool:
         """Waits for the playback to end: True when it has ended (completed

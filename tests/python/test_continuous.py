@@ -68,7 +68,8 @@ def test_a_loop_keeps_its_arrays_alive(sim):
 
 @pytest.mark.parametrize("repeats, message", [
     (0, "repeats is 0"), (-2, "repeats is -2"), (True, "repeats must be"), (2.5, "repeats must be"),
-    ("3", "repeats must be"),
+    ("3", "repeats must be"), (2**63, "repeats is 9223372036854775808"),
+    (2**62, "repeats is 4611686018427387904 with a signal of 10 scans"),
 ])
 def test_repeats_that_are_no_count_are_refused(sim, repeats, message):
     with aoquad.Outputs() as outputs:

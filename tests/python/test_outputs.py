@@ -101,8 +101,10 @@ def test_a_driver_warning_is_issued_and_the_signal_still_plays(sim):
 ])
 def test_block_lengths_that_the_library_cannot_take_are_refused(sim, block, error):
     with aoquad.Outputs() as outputs:
-        with pytest.raises(error, match="block"):
+        with pytest.raises(error, match="block") as raised:
             outputs.play(BASE[:, :N], rate=1000, block=block)
+    assert isinstance(raised.value, aoquad.InvalidArgumentError)
+    assert raised.value.code == aoquad.ERROR_INVALID_ARGUMENT
 
 
 def test_progress_shows_a_bar_of_scans(sim, capsys):
