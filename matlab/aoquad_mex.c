@@ -478,6 +478,22 @@ static void commandAbort(const Call *call)
         stopPlayback(slot);
 }
 
+/* The slot whose current playback is the stream `serial`; a Stream object
+ * of an earlier playback raises the library's no-stream error, so that it
+ * never writes into, or ends, a later playback of the same outputs. */
+static Slot *streamSlot(const Call *call, const char *command)
+{
+    Slot *slot = openSlot(call->prhs[1]);
+    if (realScalar(call->prhs[2], "the playback's number") != slot->serial) {
+        char text[kTextSize];
+        snprintf(text, sizeof text,
+                 "aoquad.Stream.%s: this stream has ended; a later playback runs on the outputs",
+                 command);
+        fail(AOQUAD_ERROR_NO_STREAM, text);
+    }
+    return slot;
+}
+
 /* (id, rate, bufferScans) -> serial */
 static void commandStreamBegin(const Call *call)
 {
@@ -492,7 +508,7 @@ static void commandStreamBegin(const Call *call)
         begun(slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer)));
 }
 
-/* (id, block, first, timeout) -> scans taken from block(first+1:end, :).
+/* (id, serial, block, first, timeout) -> scans taken from block(first+1:end, :).
  * A timeout is no error here: the toolbox waits in short slices. */
 static void commandStreamWrite(const Call *call)
 {
@@ -501,13 +517,13 @@ static void commandStreamWrite(const Call *call)
     size_t n;
     double first, timeout;
     int32 count, written = 0, status;
-    needArguments(call, 4, "stream_write");
-    slot = openSlot(call->prhs[1]);
-    n = scansOf(call->prhs[2], "the block");
-    first = wholeNumber(call->prhs[3], "the first scan", 0, (double)n);
-    timeout = realScalar(call->prhs[4], "the timeout");
+    needArguments(call, 5, "stream_write");
+    slot = streamSlot(call, "write");
+    n = scansOf(call->prhs[3], "the block");
+    first = wholeNumber(call->prhs[4], "the first scan", 0, (double)n);
+    timeout = realScalar(call->prhs[5], "the timeout");
     count = n - (size_t)first > 2147483647u ? 2147483647 : (int32)(n - (size_t)first);
-    columns(call->prhs[2], (size_t)first, column);
+    columns(call->prhs[3], (size_t)first, column);
     status = aoquad_outputs_stream_write(slot->outputs, column[0], column[1], column[2],
                                          column[3], count, timeout, &written);
     if (status != AOQUAD_ERROR_TIMED_OUT) {
@@ -520,12 +536,13 @@ static void commandStreamWrite(const Call *call)
     call->plhs[0] = mxCreateDoubleScalar((double)written);
 }
 
+/* (id, serial) */
 static void commandStreamEnd(const Call *call)
 {
     Slot *slot;
     int32 status;
-    needArguments(call, 1, "stream_end");
-    slot = openSlot(call->prhs[1]);
+    needArguments(call, 2, "stream_end");
+    slot = streamSlot(call, "finish");
     status = check(aoquad_outputs_stream_end(slot->outputs));
     /* Its start may come here (a stream shorter than its buffer); the
      * final status repeats a warning already issued. */

@@ -56,7 +56,7 @@ classdef Stream < aoquad.Playback
       while true
         slice = min(0.02, max(0, timeout - toc(started)));
         try
-          taken = aoquad_mex('stream_write', obj.Id, x, first, slice);
+          taken = aoquad_mex('stream_write', obj.Id, obj.Serial, x, first, slice);
         catch err
           obj.Waiting = false;  % a refused block leaves the stream going
           rethrow(err);
@@ -86,7 +86,7 @@ classdef Stream < aoquad.Playback
       %   error when it failed (such as the driver's -200290 when blocks
       %   came too slowly); after s.abort() it just returns.
       try
-        aoquad_mex('stream_end', obj.Id);
+        aoquad_mex('stream_end', obj.Id, obj.Serial);
       catch err
         % A stream that failed or was aborted is no stream to the library
         % any more: its own end is what the caller must hear.

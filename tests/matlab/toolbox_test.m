@@ -183,6 +183,16 @@ function test_finish_after_an_underflow_or_an_abort()
   s.abort();
   s.finish();  % an abort is no error
   expect(strcmp(s.Status, 'aborted'), 'after the abort: %s', s.Status);
+
+  % The ended stream's object leaves a later stream alone.
+  later = o.stream(1000, 'Buffer', 500);
+  later.write(signal_of(100));
+  expect_error(@() s.write(signal_of(10)), 'aoquad:DaqError', -1000008);
+  s.finish();
+  expect(~later.Done, 'the earlier stream''s finish ended the later one');
+  later.finish();
+  expect(strcmp(later.Status, 'completed') && later.Generated == 100, ...
+         'the later stream: %s, %d scans', later.Status, later.Generated);
 end
 
 function test_driver_warnings_of_open_close_and_a_stream_end()
