@@ -25,8 +25,11 @@ def run_play(tmp_path):
     env.update(DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(tmp_path / "capture.wav"),
                DAQMXSIM_TIMELINE=str(tmp_path / "timeline.csv"))
 
-    def run(*args, scale="0", **kwargs):
+    def run(*args, scale="0", fail=None, **kwargs):
         env["DAQMXSIM_TIME_SCALE"] = scale
+        env.pop("DAQMXSIM_FAIL", None)
+        if fail is not None:
+            env["DAQMXSIM_FAIL"] = fail
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
         kwargs.setdefault("stdin", subprocess.DEVNULL)
@@ -192,6 +195,23 @@ def test_a_truncated_file_of_another_format_plays_what_it_has_then_says_so(tmp_p
     capture = captured(tmp_path)
     assert code == 1 and f"truncated: it ends after {len(capture)} of the 40000 scans" in err, err
     assert 0 < len(capture) < 40_000 and np.array_equal(capture, expected[:len(capture)])
+
+
+@pytest.mark.parametrize("options, passes", [([], 1), (["--repeat", "2"], 2)])
+def test_a_flac_of_unknown_length_plays_to_its_end(tmp_path, run_play, options, passes):
+    expected = sound(tmp_path / "in.wav", 5000, 2, np.int16)
+    subprocess.run(["sox", tmp_path / "in.wav", tmp_path / "in.flac"], check=True)
+    flac = bytearray((tmp_path / "in.flac").read_bytes())
+    # The stream info block (after "fLaC" and the block's 4-byte header) holds
+    # the total of scans in 36 bits: the low 4 of its byte 13, then bytes 14
+    # to 17. A total of 0 is unknown.
+    total = 4 + 4 + 13
+    flac[total] &= 0xF0
+    flac[total + 1:total + 5] = bytes(4)
+    (tmp_path / "unknown.flac").write_bytes(flac)
+    code, out, err = finish(run_play(*options, tmp_path / "unknown.flac"))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), np.tile(expected, (passes, 1)))
 
 
 @pytest.mark.parametrize("via", ["file", "pipe"])
