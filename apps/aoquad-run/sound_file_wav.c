@@ -20,12 +20,6 @@ int isWav(const unsigned char head[12])
     return memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0;
 }
 
-static int fail(char *error, size_t size, const SoundInput *input, const char *reason)
-{
-    snprintf(error, size, "%s: %s", input->name, reason);
-    return -1;
-}
-
 /* 1 and the encoding for the format tag and sample size we decode, else 0. */
 static int encodingOf(unsigned tag, int bytesPerSample, WavEncoding *encoding)
 {
@@ -50,9 +44,9 @@ static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, cha
     unsigned char body[kFormatBytes];
     const size_t kept = length < sizeof body ? length : sizeof body;
     if (length < 16 || readInput(input, body, kept, error, size) != (int64_t)kept)
-        return fail(error, size, input, "its format chunk is cut short");
+        return inputFailed(error, size, input, "its format chunk is cut short");
     if (skipInput(input, (int64_t)(length - kept) + (length & 1), error, size) != 0)
-        return fail(error, size, input, "its format chunk is cut short");
+        return inputFailed(error, size, input, "its format chunk is cut short");
     unsigned tag = little16(body);
     const unsigned blockAlign = little16(body + 12), bits = little16(body + 14);
     layout->channels = (int)little16(body + 2);
@@ -60,7 +54,7 @@ static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, cha
     if (tag == kExtensible && kept >= 26)
         tag = little16(body + 24); /* the first two bytes of the sub-format's GUID */
     if (layout->channels < 1 || blockAlign == 0 || blockAlign % (unsigned)layout->channels != 0)
-        return fail(error, size, input, "its format chunk names no whole samples");
+        return inputFailed(error, size, input, "its format chunk names no whole samples");
     layout->bytesPerSample = (int)(blockAlign / (unsigned)layout->channels);
     /* Valid bits below the container's size are its high bits: read as the container. */
     if (bits == 0 || (bits + 7) / 8 > (unsigned)layout->bytesPerSample)
@@ -86,12 +80,13 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
         if (got < 0)
             return -1;
         if (got < (int64_t)sizeof chunk)
-            return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+            return inputFailed(error, size, input, *input->stop ? "interrupted" : "no data chunk");
         const uint32_t length = little32(chunk + 4);
         at += 8;
         if (memcmp(chunk, "data", 4) == 0) {
             if (!formatRead)
-                return fail(error, size, input, "its data chunk comes before the format chunk");
+                return inputFailed(error, size, input,
+                                   "its data chunk comes before the format chunk");
             layout->dataOffset = at;
             layout->dataBytes = length;
             if (lengthUnknown(length)) {
@@ -112,7 +107,8 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
             if (skipped < 0)
                 return -1;
             if (skipped > 0)
-                return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+                return inputFailed(error, size, input,
+                                   *input->stop ? "interrupted" : "no data chunk");
         }
         at += (int64_t)length + (length & 1);
     }
