@@ -43,9 +43,18 @@ static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, cha
 {
     unsigned char body[kFormatBytes];
     const size_t kept = length < sizeof body ? length : sizeof body;
-    if (length < 16 || readInput(input, body, kept, error, size) != (int64_t)kept)
+    if (length < 16)
         return inputFailed(error, size, input, "its format chunk is cut short");
-    if (skipInput(input, (int64_t)(length - kept) + (length & 1), error, size) != 0)
+    /* A read that failed keeps its own reason. */
+    const int64_t got = readInput(input, body, kept, error, size);
+    if (got < 0)
+        return -1;
+    if (got != (int64_t)kept)
+        return inputFailed(error, size, input, "its format chunk is cut short");
+    const int skipped = skipInput(input, (int64_t)(length - kept) + (length & 1), error, size);
+    if (skipped < 0)
+        return -1;
+    if (skipped > 0)
         return inputFailed(error, size, input, "its format chunk is cut short");
     unsigned tag = little16(body);
     const unsigned blockAlign = little16(body + 12), bits = little16(body + 14);

@@ -1,8 +1,10 @@
 """`aoquad-run play FILE` on the simulated chassis, as a user runs it."""
 
+import errno
 import os
 import pty
 import signal
+import socket
 import struct
 import subprocess
 import threading
@@ -277,6 +279,21 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
         if "loud.wav" in err:  # a value out of range in a file: nothing was played
             assert "nothing was played" in err
             assert not read_timeline_if_any(tmp_path)
+
+
+def test_a_read_error_in_the_format_chunk_is_said_as_it_is(tmp_path, run_play):
+    # A TCP peer that resets the connection after part of the format chunk:
+    # the bytes sent come first, then the read fails with ECONNRESET.
+    with socket.create_server(("127.0.0.1", 0)) as server:
+        with socket.create_connection(server.getsockname()) as player_end:
+            sender, _ = server.accept()
+            sender.sendall(b"RIFF" + struct.pack("<I", 1000) + b"WAVE" + b"fmt " +
+                           struct.pack("<IHH", 16, 3, 4))
+            sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            sender.close()
+            code, out, err = finish(run_play("-", stdin=player_end))
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"standard input: {os.strerror(errno.ECONNRESET)}" in err, err
 
 
 def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
