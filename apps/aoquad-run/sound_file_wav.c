@@ -1,5 +1,6 @@
 #include "sound_file_wav.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -59,7 +60,14 @@ static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, cha
     unsigned tag = little16(body);
     const unsigned blockAlign = little16(body + 12), bits = little16(body + 14);
     layout->channels = (int)little16(body + 2);
-    layout->rate = (int)little32(body + 4);
+    const uint32_t rate = little32(body + 4);
+    if (rate > INT_MAX) {
+        char reason[96];
+        snprintf(reason, sizeof reason, "its format chunk names a rate of %lu, above %d",
+                 (unsigned long)rate, INT_MAX);
+        return inputFailed(error, size, input, reason);
+    }
+    layout->rate = (int)rate;
     if (tag == kExtensible && kept >= 26)
         tag = little16(body + 24); /* the first two bytes of the sub-format's GUID */
     if (layout->channels < 1 || blockAlign == 0 || blockAlign % (unsigned)layout->channels != 0)

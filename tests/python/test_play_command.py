@@ -281,6 +281,18 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
             assert not read_timeline_if_any(tmp_path)
 
 
+@pytest.mark.parametrize("via", ["file", "pipe"])
+@pytest.mark.parametrize("rate", [0x80000000, 0xFFFFFFFF])
+def test_a_wav_rate_beyond_what_a_rate_holds_is_refused(tmp_path, run_play, via, rate):
+    header = bytearray(wav_bytes(np.zeros((100, 4)), 8000))
+    header[24:28] = struct.pack("<I", rate)
+    (tmp_path / "fast.wav").write_bytes(header)
+    code, out, err = finish(play_from(run_play, tmp_path / "fast.wav", via=via))
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"its format chunk names a rate of {rate}" in err
+    assert not read_timeline_if_any(tmp_path)
+
+
 def test_a_read_error_in_the_format_chunk_is_said_as_it_is(tmp_path, run_play):
     # A TCP peer that resets the connection after part of the format chunk:
     # the bytes sent come first, then the read fails with ECONNRESET.
