@@ -308,6 +308,21 @@ def test_a_read_error_in_the_format_chunk_is_said_as_it_is(tmp_path, run_play):
     assert f"standard input: {os.strerror(errno.ECONNRESET)}" in err, err
 
 
+@pytest.mark.parametrize("rule, options, frames", [
+    ("DAQmxSelfTestDevice=200015", [], 5000),  # at the open
+    ("DAQmxSelfTestDevice=200015", ["--repeat", "2"], 5000),
+    ("DAQmxStartTask=200015", [], 100),  # a short file starts in the stream's end
+])
+def test_a_driver_warning_is_said_and_the_playback_succeeds(tmp_path, run_play, rule, options,
+                                                           frames):
+    expected = sound(tmp_path / "in.wav", frames, 2, np.int16)
+    code, out, err = finish(run_play(*options, tmp_path / "in.wav", fail=rule))
+    assert code == 0 and err.count("\n") == 1, err
+    function = rule.split("=")[0]
+    assert err.startswith("aoquad-run: warning: ") and function in err and "200015" in err, err
+    assert np.array_equal(captured(tmp_path), np.tile(expected, (2 if options else 1, 1)))
+
+
 def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
     samples = np.random.default_rng(5).uniform(-0.9, 0.9, (5000, 4)).astype(np.float32)
     samples[3210, 2] = 1.5
