@@ -42,6 +42,11 @@ int openInput(SoundInput *input, const char *path, const volatile sig_atomic_t *
     if (strcmp(path, "-") == 0) {
         input->name = "standard input";
         input->fd = 0;
+#if defined(_WIN32)
+        /* The runtime opens it in text mode: a 0x1A byte would end the
+         * stream and CR LF would become LF. */
+        _setmode(0, _O_BINARY);
+#endif
     } else {
         input->name = path;
         /* Opening a named pipe waits for its writer; a signal ends the wait. */
