@@ -44,17 +44,22 @@ static int playOn(const Host *host, const PlayOptions *options, SoundFile *sound
         result = info->rereadable ? checkWholeSound(sound, info, &rule, &block, rate, &total) : 0;
     }
     aoquad_outputs *outputs = NULL;
+    Warning opened = {0, ""};
     if (result == 0) {
-        if (host->open(options->device, options->minVolts, options->maxVolts, &outputs) < 0) {
+        const int32 status =
+            host->open(options->device, options->minVolts, options->maxVolts, &outputs);
+        keepWarning(host, &opened, status);
+        if (status < 0) {
             report(host, "");
             result = 1;
         } else if (stopSignal) {
             result = stoppedEarly();
         } else if (looped) {
-            result = loopWaveform(host, outputs, info, &waveform, rate,
+            result = loopWaveform(host, outputs, &opened, info, &waveform, rate,
                                   options->loop ? 0 : options->repeats);
         } else {
-            result = streamSound(host, outputs, sound, info, &rule, &block, rate, total);
+            result = streamSound(host, outputs, &opened, sound, info, &rule, &block, rate,
+                                 total);
         }
     }
     if (outputs != NULL && host->close(outputs) < 0 && result == 0) {

@@ -68,19 +68,24 @@ void reportText(const char *prefix, const char *text)
     fputc('\n', stderr);
 }
 
+void keepWarning(const Host *host, Warning *warning, int32 status)
+{
+    if (status <= 0 || warning->status > 0)
+        return;
+    warning->status = status;
+    warning->text[0] = '\0';
+    host->lastError(warning->text, (int32)sizeof warning->text);
+}
+
 void noteWarning(Playback *playback, int32 status)
 {
-    if (status <= 0 || playback->warning > 0)
-        return;
-    playback->warning = status;
-    playback->warningText[0] = '\0';
-    playback->host->lastError(playback->warningText, (int32)sizeof playback->warningText);
+    keepWarning(playback->host, &playback->warning, status);
 }
 
 void reportWarning(const Playback *playback)
 {
-    if (playback->warning > 0)
-        reportText("warning: ", playback->warningText);
+    if (playback->warning.status > 0)
+        reportText("warning: ", playback->warning.text);
 }
 
 static double secondsNow(void)

@@ -39,6 +39,16 @@ void report(const Host *host, const char *prefix);
 /* The same for a text kept from before. */
 void reportText(const char *prefix, const char *text);
 
+/* The first driver warning of a run, with the library's text of it, kept
+ * for the end of the playback. */
+typedef struct Warning {
+    int32 status; /* 0: none came */
+    char text[1024];
+} Warning;
+
+/* Keeps a positive status as the warning, unless one was kept before. */
+void keepWarning(const Host *host, Warning *warning, int32 status);
+
 /* One playback on the outputs, as the waits and the progress line see it. */
 typedef struct Playback {
     const Host *host;
@@ -48,12 +58,10 @@ typedef struct Playback {
     int64_t length;  /* of a loop's waveform, for the pass shown; 0 otherwise */
     int showProgress;
     double shownAt;  /* when the progress line was last drawn */
-    int32 warning;   /* the first driver warning, and its text */
-    char warningText[1024];
+    Warning warning; /* from the open of the outputs on */
 } Playback;
 
-/* Keeps the first warning among the statuses, with the library's text of
- * it, for the end of the playback. */
+/* keepWarning for the playback's calls. */
 void noteWarning(Playback *playback, int32 status);
 
 /* After a playback that succeeded: its warning, if one came, on stderr. */

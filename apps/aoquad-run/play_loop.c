@@ -82,12 +82,13 @@ int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule
     return 0;
 }
 
-int loopWaveform(const Host *host, aoquad_outputs *outputs, const SoundInfo *info,
-                 const Waveform *waveform, double rate, int64_t repeats)
+int loopWaveform(const Host *host, aoquad_outputs *outputs, const Warning *opened,
+                 const SoundInfo *info, const Waveform *waveform, double rate,
+                 int64_t repeats)
 {
     const Block *block = &waveform->block;
     const int64_t scans = block->scans;
-    Playback playback = {host, outputs, rate, -1, scans, showsProgress(), 0.0, 0, ""};
+    Playback playback = {host, outputs, rate, -1, scans, showsProgress(), 0.0, *opened};
     if (repeats > 0 && repeats <= INT64_MAX / scans)
         playback.total = repeats * scans;
     const int32 begun = host->loop(outputs, block->channels[0], block->channels[1],

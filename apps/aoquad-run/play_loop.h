@@ -17,8 +17,10 @@ typedef struct Waveform {
 int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule, double rate,
                  Waveform *waveform);
 
-/* Plays it `repeats` times (0: until a stop signal). Returns the exit status. */
-int loopWaveform(const Host *host, aoquad_outputs *outputs, const SoundInfo *info,
-                 const Waveform *waveform, double rate, int64_t repeats);
+/* Plays it `repeats` times (0: until a stop signal); `opened` is the
+ * warning of the outputs' open, if one came. Returns the exit status. */
+int loopWaveform(const Host *host, aoquad_outputs *outputs, const Warning *opened,
+                 const SoundInfo *info, const Waveform *waveform, double rate,
+                 int64_t repeats);
 
 #endif

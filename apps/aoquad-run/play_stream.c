@@ -81,9 +81,9 @@ static int generationEnded(void *context)
     return playback->host->wait(playback->outputs, 0.0) != AOQUAD_ERROR_TIMED_OUT;
 }
 
-int streamSound(const Host *host, aoquad_outputs *outputs, SoundFile *sound,
-                const SoundInfo *info, const SampleRule *rule, Block *block, double rate,
-                int64_t total)
+int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened,
+                SoundFile *sound, const SoundInfo *info, const SampleRule *rule, Block *block,
+                double rate, int64_t total)
 {
     char error[1024];
     double *const *channels = block->channels;
@@ -96,7 +96,7 @@ int streamSound(const Host *host, aoquad_outputs *outputs, SoundFile *sound,
         return stoppedEarly();
     if (n < 2 && n < block->scans)
         return sayTooShort(info, n);
-    Playback playback = {host, outputs, rate, total, 0, showsProgress(), 0.0, 0, ""};
+    Playback playback = {host, outputs, rate, total, 0, showsProgress(), 0.0, *opened};
     int32 status = host->streamBegin(outputs, rate, 0);
     if (status < 0)
         return failed(host, status);
@@ -142,6 +142,7 @@ int streamSound(const Host *host, aoquad_outputs *outputs, SoundFile *sound,
             status = host->wait(outputs, 0.0);
         return failed(host, status);
     }
+    noteWarning(&playback, status); /* the end may start a short sound's generation */
     status = awaitPlayback(&playback);
     const int stopped = finishPlayback(&playback);
     if (stopped != 0)

@@ -16,9 +16,10 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
 
 /* Streams the sound in blocks of block->scans; `total` is its length when
  * known (-1 otherwise). A value out of range ends the playback after the
- * scan before it. Returns the exit status. */
-int streamSound(const Host *host, aoquad_outputs *outputs, SoundFile *sound,
-                const SoundInfo *info, const SampleRule *rule, Block *block, double rate,
-                int64_t total);
+ * scan before it. `opened` is the warning of the outputs' open, if one
+ * came. Returns the exit status. */
+int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened,
+                SoundFile *sound, const SoundInfo *info, const SampleRule *rule, Block *block,
+                double rate, int64_t total);
 
 #endif

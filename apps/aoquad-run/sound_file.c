@@ -50,7 +50,9 @@ static int openWithLibrary(SoundFile *sound, char *error, size_t size)
     sf_command(sound->library, SFC_SET_NORM_DOUBLE, NULL, SF_TRUE);
     sound->info.channels = info.channels;
     sound->info.rate = info.samplerate;
-    sound->info.frames = info.frames;
+    /* A header that leaves the length unknown (a FLAC whose total is 0)
+     * comes as the largest count. */
+    sound->info.frames = info.frames == SF_COUNT_MAX ? -1 : info.frames;
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "sound_file_wav.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -18,12 +19,6 @@ static unsigned little16(const unsigned char *b) { return (unsigned)b[0] | (unsi
 int isWav(const unsigned char head[12])
 {
     return memcmp(head, "RIFF", 4) == 0 && memcmp(head + 8, "WAVE", 4) == 0;
-}
-
-static int fail(char *error, size_t size, const SoundInput *input, const char *reason)
-{
-    snprintf(error, size, "%s: %s", input->name, reason);
-    return -1;
 }
 
 /* 1 and the encoding for the format tag and sample size we decode, else 0. */
@@ -49,18 +44,34 @@ static int readFormat(SoundInput *input, uint32_t length, WavLayout *layout, cha
 {
     unsigned char body[kFormatBytes];
     const size_t kept = length < sizeof body ? length : sizeof body;
-    if (length < 16 || readInput(input, body, kept, error, size) != (int64_t)kept)
-        return fail(error, size, input, "its format chunk is cut short");
-    if (skipInput(input, (int64_t)(length - kept) + (length & 1), error, size) != 0)
-        return fail(error, size, input, "its format chunk is cut short");
+    if (length < 16)
+        return inputFailed(error, size, input, "its format chunk is cut short");
+    /* A read that failed keeps its own reason. */
+    const int64_t got = readInput(input, body, kept, error, size);
+    if (got < 0)
+        return -1;
+    if (got != (int64_t)kept)
+        return inputFailed(error, size, input, "its format chunk is cut short");
+    const int skipped = skipInput(input, (int64_t)(length - kept) + (length & 1), error, size);
+    if (skipped < 0)
+        return -1;
+    if (skipped > 0)
+        return inputFailed(error, size, input, "its format chunk is cut short");
     unsigned tag = little16(body);
     const unsigned blockAlign = little16(body + 12), bits = little16(body + 14);
     layout->channels = (int)little16(body + 2);
-    layout->rate = (int)little32(body + 4);
+    const uint32_t rate = little32(body + 4);
+    if (rate > INT_MAX) {
+        char reason[96];
+        snprintf(reason, sizeof reason, "its format chunk names a rate of %lu, above %d",
+                 (unsigned long)rate, INT_MAX);
+        return inputFailed(error, size, input, reason);
+    }
+    layout->rate = (int)rate;
     if (tag == kExtensible && kept >= 26)
         tag = little16(body + 24); /* the first two bytes of the sub-format's GUID */
     if (layout->channels < 1 || blockAlign == 0 || blockAlign % (unsigned)layout->channels != 0)
-        return fail(error, size, input, "its format chunk names no whole samples");
+        return inputFailed(error, size, input, "its format chunk names no whole samples");
     layout->bytesPerSample = (int)(blockAlign / (unsigned)layout->channels);
     /* Valid bits below the container's size are its high bits: read as the container. */
     if (bits == 0 || (bits + 7) / 8 > (unsigned)layout->bytesPerSample)
@@ -86,12 +97,13 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
         if (got < 0)
             return -1;
         if (got < (int64_t)sizeof chunk)
-            return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+            return inputFailed(error, size, input, *input->stop ? "interrupted" : "no data chunk");
         const uint32_t length = little32(chunk + 4);
         at += 8;
         if (memcmp(chunk, "data", 4) == 0) {
             if (!formatRead)
-                return fail(error, size, input, "its data chunk comes before the format chunk");
+                return inputFailed(error, size, input,
+                                   "its data chunk comes before the format chunk");
             layout->dataOffset = at;
             layout->dataBytes = length;
             if (lengthUnknown(length)) {
@@ -112,7 +124,8 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
             if (skipped < 0)
                 return -1;
             if (skipped > 0)
-                return fail(error, size, input, *input->stop ? "interrupted" : "no data chunk");
+                return inputFailed(error, size, input,
+                                   *input->stop ? "interrupted" : "no data chunk");
         }
         at += (int64_t)length + (length & 1);
     }

@@ -27,7 +27,7 @@
 /* How long a read of a pipe waits before it looks at the stop request. */
 enum { kWaitMilliseconds = 50 };
 
-static int fail(char *error, size_t size, const SoundInput *input, const char *reason)
+int inputFailed(char *error, size_t size, const SoundInput *input, const char *reason)
 {
     snprintf(error, size, "%s: %s", input->name, reason);
     return -1;
@@ -42,6 +42,11 @@ int openInput(SoundInput *input, const char *path, const volatile sig_atomic_t *
     if (strcmp(path, "-") == 0) {
         input->name = "standard input";
         input->fd = 0;
+#if defined(_WIN32)
+        /* The runtime opens it in text mode: a 0x1A byte would end the
+         * stream and CR LF would become LF. */
+        _setmode(0, _O_BINARY);
+#endif
     } else {
         input->name = path;
         /* Opening a named pipe waits for its writer; a signal ends the wait. */
@@ -49,17 +54,17 @@ int openInput(SoundInput *input, const char *path, const volatile sig_atomic_t *
             input->fd = open(path, O_RDONLY | O_BINARY);
         while (input->fd < 0 && errno == EINTR && !*stop);
         if (input->fd < 0)
-            return fail(error, size, input, strerror(errno));
+            return inputFailed(error, size, input, strerror(errno));
         input->ownsFd = 1;
     }
     struct stat status;
     if (fstat(input->fd, &status) != 0) {
-        fail(error, size, input, strerror(errno));
+        inputFailed(error, size, input, strerror(errno));
         closeInput(input);
         return -1;
     }
     if (S_ISDIR(status.st_mode)) {
-        fail(error, size, input, "is a directory");
+        inputFailed(error, size, input, "is a directory");
         closeInput(input);
         return -1;
     }
@@ -104,7 +109,7 @@ int64_t readInput(SoundInput *input, void *buffer, size_t n, char *error, size_t
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
-            return fail(error, size, input, strerror(errno));
+            return inputFailed(error, size, input, strerror(errno));
         }
         done += (size_t)got;
     }
@@ -116,7 +121,7 @@ int skipInput(SoundInput *input, int64_t n, char *error, size_t size)
     if (input->seekable) {
         const int64_t at = (int64_t)lseek(input->fd, 0, SEEK_CUR);
         if (at < 0 || lseek(input->fd, n, SEEK_CUR) < 0)
-            return fail(error, size, input, strerror(errno));
+            return inputFailed(error, size, input, strerror(errno));
         return at + n > input->size;
     }
     unsigned char scratch[4096];
@@ -135,7 +140,7 @@ int skipInput(SoundInput *input, int64_t n, char *error, size_t size)
 int seekInput(SoundInput *input, int64_t offset, char *error, size_t size)
 {
     if (lseek(input->fd, offset, SEEK_SET) < 0)
-        return fail(error, size, input, strerror(errno));
+        return inputFailed(error, size, input, strerror(errno));
     return 0;
 }
 

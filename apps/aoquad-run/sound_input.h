@@ -40,4 +40,7 @@ int seekInput(SoundInput *input, int64_t offset, char *error, size_t size);
 
 void closeInput(SoundInput *input);
 
+/* Writes "<the input's name>: <reason>" into `error`; returns -1. */
+int inputFailed(char *error, size_t size, const SoundInput *input, const char *reason);
+
 #endif

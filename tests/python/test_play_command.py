@@ -1,8 +1,10 @@
 """`aoquad-run play FILE` on the simulated chassis, as a user runs it."""
 
+import errno
 import os
 import pty
 import signal
+import socket
 import struct
 import subprocess
 import threading
@@ -25,8 +27,11 @@ def run_play(tmp_path):
     env.update(DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(tmp_path / "capture.wav"),
                DAQMXSIM_TIMELINE=str(tmp_path / "timeline.csv"))
 
-    def run(*args, scale="0", **kwargs):
+    def run(*args, scale="0", fail=None, **kwargs):
         env["DAQMXSIM_TIME_SCALE"] = scale
+        env.pop("DAQMXSIM_FAIL", None)
+        if fail is not None:
+            env["DAQMXSIM_FAIL"] = fail
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
         kwargs.setdefault("stdin", subprocess.DEVNULL)
@@ -194,6 +199,23 @@ def test_a_truncated_file_of_another_format_plays_what_it_has_then_says_so(tmp_p
     assert 0 < len(capture) < 40_000 and np.array_equal(capture, expected[:len(capture)])
 
 
+@pytest.mark.parametrize("options, passes", [([], 1), (["--repeat", "2"], 2)])
+def test_a_flac_of_unknown_length_plays_to_its_end(tmp_path, run_play, options, passes):
+    expected = sound(tmp_path / "in.wav", 5000, 2, np.int16)
+    subprocess.run(["sox", tmp_path / "in.wav", tmp_path / "in.flac"], check=True)
+    flac = bytearray((tmp_path / "in.flac").read_bytes())
+    # The stream info block (after "fLaC" and the block's 4-byte header) holds
+    # the total of scans in 36 bits: the low 4 of its byte 13, then bytes 14
+    # to 17. A total of 0 is unknown.
+    total = 4 + 4 + 13
+    flac[total] &= 0xF0
+    flac[total + 1:total + 5] = bytes(4)
+    (tmp_path / "unknown.flac").write_bytes(flac)
+    code, out, err = finish(run_play(*options, tmp_path / "unknown.flac"))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), np.tile(expected, (passes, 1)))
+
+
 @pytest.mark.parametrize("via", ["file", "pipe"])
 def test_a_truncated_file_plays_what_it_has_then_says_so(tmp_path, run_play, via):
     samples = np.random.default_rng(4).uniform(-1, 1, (1000, 4)).astype(np.float32)
@@ -257,6 +279,48 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
         if "loud.wav" in err:  # a value out of range in a file: nothing was played
             assert "nothing was played" in err
             assert not read_timeline_if_any(tmp_path)
+
+
+@pytest.mark.parametrize("via", ["file", "pipe"])
+@pytest.mark.parametrize("rate", [0x80000000, 0xFFFFFFFF])
+def test_a_wav_rate_beyond_what_a_rate_holds_is_refused(tmp_path, run_play, via, rate):
+    header = bytearray(wav_bytes(np.zeros((100, 4)), 8000))
+    header[24:28] = struct.pack("<I", rate)
+    (tmp_path / "fast.wav").write_bytes(header)
+    code, out, err = finish(play_from(run_play, tmp_path / "fast.wav", via=via))
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"its format chunk names a rate of {rate}" in err
+    assert not read_timeline_if_any(tmp_path)
+
+
+def test_a_read_error_in_the_format_chunk_is_said_as_it_is(tmp_path, run_play):
+    # A TCP peer that resets the connection after part of the format chunk:
+    # the bytes sent come first, then the read fails with ECONNRESET.
+    with socket.create_server(("127.0.0.1", 0)) as server:
+        with socket.create_connection(server.getsockname()) as player_end:
+            sender, _ = server.accept()
+            sender.sendall(b"RIFF" + struct.pack("<I", 1000) + b"WAVE" + b"fmt " +
+                           struct.pack("<IHH", 16, 3, 4))
+            sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            sender.close()
+            code, out, err = finish(run_play("-", stdin=player_end))
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"standard input: {os.strerror(errno.ECONNRESET)}" in err, err
+
+
+@pytest.mark.parametrize("rule, options, frames", [
+    ("DAQmxSelfTestDevice=200015", [], 5000),  # at the open
+    ("DAQmxSelfTestDevice=200015", ["--repeat", "2"], 5000),
+    ("DAQmxStartTask=200015", [], 100),  # a short file starts in the stream's end
+])
+def test_a_driver_warning_is_said_and_the_playback_succeeds(tmp_path, run_play, rule, options,
+                                                           frames):
+    expected = sound(tmp_path / "in.wav", frames, 2, np.int16)
+    code, out, err = finish(run_play(*options, tmp_path / "in.wav", fail=rule))
+    assert code == 0 and err.count("\n") == 1, err
+    function = rule.split("=")[0]
+    assert err.startswith("aoquad-run: warning: ") and function in err and "200015" in err, err
+    assert np.array_equal(captured(tmp_path), np.tile(expected, (2 if options else 1, 1)))
 
 
 def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
