@@ -33,19 +33,6 @@
 
 namespace {
 
-struct Wave {
-    explicit Wave(int64 n) : nObs(n), channel(4, std::vector<double>(static_cast<std::size_t>(n)))
-    {
-        for (int c = 0; c < 4; ++c)
-            mySinus(channel[c].data(), static_cast<int32>(n), 100000.0, 100.0 * (1 + c), 0.5, 0.0);
-    }
-    const double *at(int c, int64 scan) const
-    {
-        return channel[static_cast<std::size_t>(c)].data() + scan;
-    }
-    int64 nObs;
-    std::vector<std::vector<double>> channel;
-};
 
 
 double cpuSeconds()
@@ -66,13 +53,13 @@ double cpuShare(Run &&run)
     return (cpuSeconds() - cpu) / seconds(start);
 }
 
-int32 loop(aoquad_outputs *outputs, const Wave &w, int64 repeats)
+int32 loop(aoquad_outputs *outputs, const FourSines &w, int64 repeats)
 {
     return aoquad_outputs_loop(outputs, w.at(0, 0), w.at(1, 0), w.at(2, 0), w.at(3, 0), w.nObs,
                                100000.0, repeats);
 }
 
-int32 writeBlock(aoquad_outputs *outputs, const Wave &w, int64 from, int32 count)
+int32 writeBlock(aoquad_outputs *outputs, const FourSines &w, int64 from, int32 count)
 {
     return aoquad_outputs_stream_write(outputs, w.at(0, from), w.at(1, from), w.at(2, from),
                                        w.at(3, from), count, -1, nullptr);
@@ -80,7 +67,7 @@ int32 writeBlock(aoquad_outputs *outputs, const Wave &w, int64 from, int32 count
 
 // Streams `w` in blocks of `block` from the first scan on, round and round,
 // until `stop` (or the first failed write); returns the last write's status.
-int32 streamUntil(aoquad_outputs *outputs, const Wave &w, int32 block,
+int32 streamUntil(aoquad_outputs *outputs, const FourSines &w, int32 block,
                   const std::atomic<bool> &stop)
 {
     int32 status = 0;
@@ -91,7 +78,7 @@ int32 streamUntil(aoquad_outputs *outputs, const Wave &w, int32 block,
 
 void LoopCpu(benchmark::State &state)
 {
-    const Wave w(1000);
+    const FourSines w(1000, 100.0);
     quietSimulator(1.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -113,7 +100,7 @@ BENCHMARK(LoopCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 void StreamCpu(benchmark::State &state)
 {
     constexpr int32 kBlock = 10000;
-    const Wave w(1000000);
+    const FourSines w(1000000, 100.0);
     quietSimulator(1.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -142,7 +129,7 @@ BENCHMARK(StreamCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 void StreamAgainstPlay(benchmark::State &state)
 {
     constexpr int32 kBlock = 100000;
-    const Wave w(6000000);
+    const FourSines w(6000000, 100.0);
     quietSimulator(0.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -181,9 +168,9 @@ void AbortLatency(benchmark::State &state)
 {
     constexpr int kAborts = 10;
     const int kind = static_cast<int>(state.range(0));
-    static const Wave longWave((int64(1) << 22) + 1000);
-    const Wave shortWave(1000);
-    const Wave streamed(1000000);  // whole blocks of 10,000
+    static const FourSines longWave((int64(1) << 22) + 1000, 100.0);
+    const FourSines shortWave(1000, 100.0);
+    const FourSines streamed(1000000, 100.0);  // whole blocks of 10,000
     quietSimulator(1.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)

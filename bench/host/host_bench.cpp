@@ -33,20 +33,10 @@
 
 namespace {
 
-struct Signal {
-    explicit Signal(int32 n) : nObs(n), channel(4, std::vector<double>(static_cast<std::size_t>(n)))
-    {
-        for (int c = 0; c < 4; ++c)
-            mySinus(channel[c].data(), n, 100000.0, 1.0 + c, 0.5, 0.0);
-    }
-    int32 nObs;
-    std::vector<std::vector<double>> channel;
-};
-
 
 // The signal's four channels through aoquad_outputs_play or _start, which
 // take the same arguments.
-int32 playSignal(decltype(&aoquad_outputs_play) call, aoquad_outputs *outputs, const Signal &s,
+int32 playSignal(decltype(&aoquad_outputs_play) call, aoquad_outputs *outputs, const FourSines &s,
                  double rate, int32 block)
 {
     return call(outputs, s.channel[0].data(), s.channel[1].data(), s.channel[2].data(),
@@ -56,7 +46,7 @@ int32 playSignal(decltype(&aoquad_outputs_play) call, aoquad_outputs *outputs, c
 void PlayAgainstBlockPlayer(benchmark::State &state)
 {
     constexpr int32 kBlock = 100000;
-    const Signal s(6000000);
+    const FourSines s(6000000, 1.0);
     quietSimulator(0.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -73,7 +63,7 @@ void PlayAgainstBlockPlayer(benchmark::State &state)
             QuietStdout quiet;
             start = std::chrono::steady_clock::now();
             blocks = aoquad_play_4ch(s.channel[0].data(), s.channel[1].data(), s.channel[2].data(),
-                                     s.channel[3].data(), s.nObs, 100000.0, kBlock);
+                                     s.channel[3].data(), static_cast<int32>(s.nObs), 100000.0, kBlock);
             blockTime += seconds(start);
         }
         if (played != 0 || blocks != 0)
@@ -90,7 +80,7 @@ BENCHMARK(PlayAgainstBlockPlayer)->UseManualTime()->Unit(benchmark::kMillisecond
 void WriteCost(benchmark::State &state)
 {
     const int32 block = static_cast<int32>(state.range(0));
-    const Signal s(200000);
+    const FourSines s(200000, 1.0);
     quietSimulator(0.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -113,7 +103,7 @@ BENCHMARK(WriteCost)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMil
 void TinyBlocksInRealTime(benchmark::State &state)
 {
     const int32 block = static_cast<int32>(state.range(0));
-    const Signal s(300000);
+    const FourSines s(300000, 1.0);
     quietSimulator(1.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
@@ -133,7 +123,7 @@ void StopWhileStartFills(benchmark::State &state)
 {
     const int32 block = static_cast<int32>(state.range(0));
     const bool close = state.range(1) != 0;
-    static const Signal s(16000000);
+    static const FourSines s(16000000, 1.0);
     quietSimulator(1.0);
     double worst = 0, total = 0;
     for (auto _ : state) {
@@ -171,7 +161,7 @@ BENCHMARK(StopWhileStartFills)
 void AbortLatency(benchmark::State &state)
 {
     constexpr int kAborts = 20;
-    const Signal s(1000000);  // 10 s at 100,000 scans/s
+    const FourSines s(1000000, 1.0);  // 10 s at 100,000 scans/s
     quietSimulator(1.0);
     aoquad_outputs *outputs = openOrSkip(state);
     if (outputs == nullptr)
