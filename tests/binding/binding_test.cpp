@@ -63,7 +63,7 @@ TEST(Binding, ADriverWithOnlyTheThirteenLoadsWithoutTheHostFunctions)
     ASSERT_TRUE(b.loaded) << b.error;
     EXPECT_EQ(std::string(b.path), THIRTEEN_DRIVER);
 #define AOQUAD_EXPECT_MISSING(name) EXPECT_EQ(b.host.name, nullptr) << #name;
-    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
 #undef AOQUAD_EXPECT_MISSING
 }
 
