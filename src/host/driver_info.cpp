@@ -96,7 +96,7 @@ void addDevice(Text &info, const driver::Binding &binding)
         addProductType(info, binding, own);
         info.add(")");
         separator = ", ";
-        listed[d] = true;
+        listed[d] = std::strcmp(own, list.devices[d]) == 0;
         for (std::int32_t m = 0; m < list.deviceCount; ++m) {
             if (listed[m] || std::strcmp(chassis[m], own) != 0)
                 continue;

@@ -86,6 +86,10 @@ void checkList(const driver::Binding &binding, std::uint64_t number, const Chann
 {
     float64 low = minVolts, high = maxVolts;
     const bool reported = widestRange(binding, list, low, high);
+    if (!reported) {
+        low = minVolts;
+        high = maxVolts;
+    }
     char name[64];
     std::snprintf(name, sizeof name, "aoquad_%" PRIu64 "_check", number);
     TaskHandle task = nullptr;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -65,6 +66,22 @@ TEST(Binding, ADriverWithOnlyTheThirteenLoadsWithoutTheHostFunctions)
 #define AOQUAD_EXPECT_MISSING(name) EXPECT_EQ(b.host.name, nullptr) << #name;
     AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
 #undef AOQUAD_EXPECT_MISSING
+}
+
+// Every function the binding resolves is one the library calls: the
+// write-space and is-done queries, which the player needs not, are left
+// out.
+TEST(Binding, ResolvesOnlyTheFunctionsTheLibraryCalls)
+{
+    const std::vector<std::string> called = {
+        "DAQmxSetWriteRegenMode", "DAQmxGetWriteTotalSampPerChanGenerated", "DAQmxTaskControl",
+        "DAQmxGetErrorString", "DAQmxGetSysNIDAQMajorVersion", "DAQmxGetSysNIDAQMinorVersion",
+        "DAQmxGetDevProductType", "DAQmxGetDevIsSimulated"};
+    std::vector<std::string> resolved;
+#define AOQUAD_NAME(name) resolved.push_back(#name);
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_NAME)
+#undef AOQUAD_NAME
+    EXPECT_EQ(resolved, called);
 }
 
 TEST(Binding, TheSimulatedChassisLoadsWhole)

@@ -104,6 +104,16 @@ std::vector<double> captureSamples(const std::string &path)
     return {};
 }
 
+int captureChannels(const std::string &path)
+{
+    const std::string file = readFile(path);
+    const std::size_t at = file.find("fmt ");
+    std::uint16_t channels = 0;
+    if (at != std::string::npos && at + 12 <= file.size())
+        std::memcpy(&channels, file.data() + at + 10, 2);
+    return channels;
+}
+
 void RecordingHost::SetUp()
 {
     HostFixture::SetUp();
