@@ -1,6 +1,10 @@
 #include "outputs.h"
 
+#include "open_outputs.h"
+#include "registry.h"
+
 #include "common/number_text.h"
+#include "driver/daqmx_status.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -33,6 +37,28 @@ LevelsText levelsText(const float64 *levels, std::int32_t count)
         std::snprintf(line.text + used, sizeof line.text - used, ", ... (%d levels)",
                       static_cast<int>(count));
     return line;
+}
+
+// What explainReserved gathers: the chassis of these outputs, and the
+// channels of others of this process that play on one of them.
+struct Sharing {
+    const driver::Binding *binding;
+    const ChannelList *mine;
+    char (*chassis)[kDeviceSize];
+    char names[1024];
+};
+
+bool sharesChassis(const driver::Binding &binding, const ChannelList &list,
+                   const char (*chassis)[kDeviceSize], std::int32_t count)
+{
+    for (std::int32_t d = 0; d < list.deviceCount; ++d) {
+        char theirs[kDeviceSize];
+        chassisOf(binding, list.devices[d], theirs);
+        for (std::int32_t c = 0; c < count; ++c)
+            if (std::strcmp(theirs, chassis[c]) == 0)
+                return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -132,6 +158,7 @@ void Outputs::start(const driver::Binding &binding, const char *operation,
     prepare(signal.loop ? "loop" : "play", plan, settings);
     player::OwnFinal own;
     player_.start(binding, plan, operation, signal, settings, out, untilEnd ? &own : nullptr);
+    explainReserved(binding, out);
     if (untilEnd && !out.failed()) {
         // Its own playback's status, which carries the start's warnings
         // too; not that of one another thread started after it.
@@ -147,6 +174,7 @@ void Outputs::beginStream(const driver::Binding &binding, const char *operation,
     player::PlaybackSettings settings;
     prepare("stream", plan, settings);
     player_.beginStream(binding, plan, operation, rate, bufferScans, settings, out);
+    explainReserved(binding, out);
 }
 
 void Outputs::writeStream(const driver::Binding &binding, const player::StreamScans &scans,
@@ -155,6 +183,7 @@ void Outputs::writeStream(const driver::Binding &binding, const player::StreamSc
     taken = 0;
     if (open(out))
         player_.writeStream(binding, channels_, scans, taken, out);
+    explainReserved(binding, out);
 }
 
 void Outputs::endStream(const driver::Binding &binding, Outcome &out)
@@ -185,6 +214,40 @@ void Outputs::clearLevelsTask(const driver::Binding &binding, Outcome &out)
         return;
     player::stopAndClearTask(binding, levelsTask_, out);
     levelsTask_ = nullptr;
+}
+
+void Outputs::explainReserved(const driver::Binding &binding, Outcome &out) const
+{
+    if (out.status != DAQMX_STATUS_RESOURCE_RESERVED)
+        return;
+    char chassis[kMostChannels][kDeviceSize];
+    for (std::int32_t d = 0; d < list_.deviceCount; ++d)
+        chassisOf(binding, list_.devices[d], chassis[d]);
+    Sharing sharing{&binding, &list_, chassis, ""};
+    visitOtherOutputs(
+        this,
+        [](Outputs &other, void *context) {
+            Sharing &s = *static_cast<Sharing *>(context);
+            if (!other.playing() ||
+                !sharesChassis(*s.binding, other.channels(), s.chassis, s.mine->deviceCount))
+                return;
+            const std::size_t used = std::strlen(s.names);
+            std::snprintf(s.names + used, sizeof s.names - used, "%s%s", used > 0 ? "; " : "",
+                          other.channels().names);
+        },
+        &sharing);
+    // After the driver's text, which stays as it came.
+    const std::size_t used = std::strlen(out.text);
+    if (sharing.names[0] != '\0')
+        std::snprintf(out.text + used, sizeof out.text - used,
+                      "\nA chassis plays one sample-clock-timed output task at a time, and other "
+                      "outputs of this process play on it: %.1000s. Channels that must play "
+                      "together belong in one list.",
+                      sharing.names);
+    else
+        std::snprintf(out.text + used, sizeof out.text - used,
+                      "\nThe module or its chassis is in use by another task: a chassis plays one "
+                      "sample-clock-timed output task at a time.");
 }
 
 }  // namespace aoquad::host

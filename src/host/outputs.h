@@ -49,6 +49,9 @@ public:
     // closed handle.
     void close(const driver::Binding &binding, Outcome &out);
 
+    // Whether a playback is under way on the outputs.
+    bool playing() const { return player_.busy(); }
+
     // The settings (settings.cpp).
     void configure(const char *name, const char *value, Outcome &out);
     void setting(const char *name, char *value, int32 size, Outcome &out) const;
@@ -68,6 +71,9 @@ private:
     // playback, and sets 0 V after one with after_playback zero.
     bool freeModule(const driver::Binding &binding, Outcome &out) override;
     bool setZero(const driver::Binding &binding, Outcome &out) override;
+    // After the driver's -50103 at a start: says why, and names the
+    // channels of this process's outputs that play on the same chassis.
+    void explainReserved(const driver::Binding &binding, Outcome &out) const;
     // A task name unique in the process, and the settings, for a playback.
     void prepare(const char *kind, player::TaskPlan &plan, player::PlaybackSettings &settings);
 

@@ -78,6 +78,12 @@ void Player::moveTo(Phase to)
     changed_.notifyAll();
 }
 
+bool Player::busy() const
+{
+    ScopedLock hold(lock_);
+    return underWay(phase_);
+}
+
 bool Player::closed() const
 {
     ScopedLock hold(lock_);

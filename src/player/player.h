@@ -102,6 +102,8 @@ public:
     // Waits while a playback that an abort left ending finishes.
     void awaitEnding();
     bool closed() const;
+    // A playback is under way (from its claim until it has ended).
+    bool busy() const;
 
     // From any thread, never held up by a start, a playback or a write.
     // Stops what runs or starts, and returns once the library no longer

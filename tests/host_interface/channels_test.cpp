@@ -284,4 +284,25 @@ TEST_F(Channels, DriverInfoListsTheChassisFirstThenTheModules)
         << text;
 }
 
+TEST_F(Channels, ASecondStartOnOneChassisSaysWhyAndNamesTheOutputsThatPlay)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const TestSignal signal(1000);
+    aoquad_outputs *first = openList("cDAQ1Mod1/ao0:1");
+    aoquad_outputs *second = openList("cDAQ1Mod1/ao2");
+    const std::vector<const double *> ch = pointersTo(signal, 2);
+    ASSERT_EQ(aoquad_outputs_loop_n(first, ch.data(), 2, signal.nObs, 10000.0, 0), 0)
+        << lastError().text;
+    EXPECT_EQ(aoquad_outputs_start_n(second, ch.data(), 1, signal.nObs, 10000.0, 0), -50103);
+    const std::string text = lastError().text;
+    EXPECT_NE(text.find("The specified resource is reserved"), std::string::npos) << text;
+    EXPECT_NE(text.find("one sample-clock-timed output task at a time, and other outputs of this "
+                        "process play on it: cDAQ1Mod1/ao0, cDAQ1Mod1/ao1."),
+              std::string::npos)
+        << text;
+    ASSERT_EQ(aoquad_outputs_abort(first), 0);
+    EXPECT_EQ(aoquad_outputs_start_n(second, ch.data(), 1, signal.nObs, 10000.0, 0), 0)
+        << lastError().text;
+}
+
 }  // namespace
