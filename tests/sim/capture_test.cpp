@@ -58,16 +58,16 @@ Wav readWav(const std::string &path)
     return wav;
 }
 
-void expectHeader(const Wav &wav, std::uint32_t rate, std::size_t frames)
+void expectHeader(const Wav &wav, std::uint32_t rate, std::size_t frames, unsigned channels = 4)
 {
     EXPECT_EQ(wav.format, 3);  // IEEE float
-    EXPECT_EQ(wav.channels, 4);
+    EXPECT_EQ(wav.channels, channels);
     EXPECT_EQ(wav.bits, 64);
-    EXPECT_EQ(wav.block_align, 32);
+    EXPECT_EQ(wav.block_align, 8 * channels);
     EXPECT_EQ(wav.rate, rate);
-    EXPECT_EQ(wav.byte_rate, rate * 32);
+    EXPECT_EQ(wav.byte_rate, rate * 8 * channels);
     EXPECT_EQ(wav.fact_frames, frames);
-    EXPECT_EQ(wav.data.size(), frames * 32);
+    EXPECT_EQ(wav.data.size(), frames * 8 * channels);
     EXPECT_EQ(wav.riff_size + 8, wav.file_size);
 }
 
@@ -79,11 +79,12 @@ std::string frameBytes(const std::vector<double> &frames)
 
 using CaptureTest = SimTest;
 
+// The task's channels in its order, not the module's: ao3 first.
 TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
 {
     const std::string path = tempPath("capture.wav");
-    // Levels from a software-timed write: not captured, but held by the
-    // outputs outside the timed task.
+    // Levels from a software-timed write: not captured, though the
+    // outputs outside the timed task hold them.
     TaskHandle levels = makeTask("levels");
     const double held[4] = {0.5, 0.6, 0.7, 0.8};
     ASSERT_EQ(DAQmxWriteAnalogF64(levels, 1, 1, 10, 1, held, nullptr, nullptr), 0);
@@ -105,12 +106,13 @@ TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
         ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
         ASSERT_EQ(DAQmxStopTask(task), 0);
         for (std::size_t i = 0; i < 8; ++i)
-            expected.insert(expected.end(), {0.5, (*block)[2 * (i % rows) + 1], 0.7, (*block)[2 * (i % rows)]});
+            expected.insert(expected.end(), {(*block)[2 * (i % rows)], (*block)[2 * (i % rows) + 1]});
         // Valid after every generation, not only at the end.
         const Wav wav = readWav(path);
-        expectHeader(wav, 1000, expected.size() / 4);
+        expectHeader(wav, 1000, expected.size() / 2, 2);
         EXPECT_EQ(wav.data, frameBytes(expected));
     }
+    EXPECT_EQ(outputs(), (std::vector<double>{0.5, second[15], 0.7, second[14]}));
 }
 
 // A host killed before its first generation ends still leaves a file that
