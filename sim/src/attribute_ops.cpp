@@ -57,7 +57,6 @@ Reading read_one_channel(const Attribute &a, const Channel &channel)
     case DAQmx_AO_DAC_Ref_Src: return integer_reading(DAQmx_Val_Internal);
     // The simulator's model: the DAC's reference is the range's top.
     case DAQmx_AO_DAC_Ref_Val: return number_reading(kMaxVolts);
-    case DAQmx_PhysicalChanName: return text_reading(channel.physical);
     case DAQmx_ChanDescr: return text_reading(channel.description);
     default: return number_reading(kMinVolts);  // DAC range low
     }
@@ -82,6 +81,14 @@ int32 read_channels(const Sim &s, const Attribute &a, const Task &task, const ch
         return status;
     if (a.id == DAQmx_AO_IdleOutputBehavior)
         return not_applicable(a, task.name);
+    if (a.id == DAQmx_PhysicalChanName) {
+        // Of several channels, their list, as their physical names go.
+        std::string names;
+        for (std::size_t index : selected.indexes)
+            names += (names.empty() ? "" : ", ") + task.channels[index].physical;
+        r = text_reading(names);
+        return 0;
+    }
     r = read_one_channel(a, task.channels[selected.indexes.front()]);
     for (std::size_t index : selected.indexes)
         if (!(read_one_channel(a, task.channels[index]) == r))

@@ -481,6 +481,7 @@ TEST_F(AttributesTest, AChannelTellsItsOutputAndTakesADescription)
         {"DAC reference value", channel(task, "valve", DAQmx_AO_DAC_Ref_Val), Kind::F64, "10"},
         {"physical channel", channel(task, "pump", DAQmx_PhysicalChanName), Kind::Text, MOD3 "/ao7"},
         {"another's", channel(task, "valve", DAQmx_PhysicalChanName), Kind::Text, MODULE "/ao2"},
+        {"several", channel(task, "", DAQmx_PhysicalChanName), Kind::Text, MOD3 "/ao7, " MODULE "/ao2"},
         {"description", channel(task, "", DAQmx_ChanDescr), Kind::Text, ""},
     });
     ASSERT_EQ(DAQmxSetChanAttribute(task, "pump", DAQmx_ChanDescr, "the pump's drive"), 0) << errorText();
