@@ -153,6 +153,40 @@ TEST_F(CaptureTest, AnotherRateContinuesInANumberedFile)
     expectHeader(readWav(path), 3, 4);
 }
 
+// A WAV file has one channel count: a task of another goes on in the next.
+TEST_F(CaptureTest, AnotherChannelCountContinuesInANumberedFile)
+{
+    const std::string path = tempPath("channels.wav");
+    const std::string second_path = tempPath("channels-2.wav");
+    const std::string third_path = tempPath("channels-3.wav");
+    tempPath("channels-4.wav");
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" MODULE "=NI 9263;" CHASSIS "Mod2=NI 9264"), 0);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    const auto play = [](const char *channels, std::size_t count) {
+        TaskHandle task = makeTaskOn("task", channels);
+        EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 3), 0);
+        const std::vector<double> block = ramp(3, count);
+        EXPECT_EQ(writeScans(task, block, count), 0);
+        EXPECT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        EXPECT_EQ(DAQmxClearTask(task), 0);
+        return frameBytes(block);
+    };
+    const std::string four = play(ALL_OUTPUTS, 4);
+    const std::string two = play(MODULE "/ao1, " CHASSIS "Mod2/ao9", 2);
+    const std::string two_again = play(CHASSIS "Mod2/ao0:1", 2);
+    const std::string twenty = play(CHASSIS "Mod2/ao0:15, " ALL_OUTPUTS, 20);
+    Wav wav = readWav(path);
+    expectHeader(wav, 1000, 3, 4);
+    EXPECT_EQ(wav.data, four);
+    wav = readWav(second_path);
+    expectHeader(wav, 1000, 6, 2);
+    EXPECT_EQ(wav.data, two + two_again);
+    wav = readWav(third_path);
+    expectHeader(wav, 1000, 3, 20);
+    EXPECT_EQ(wav.data, twenty);
+}
+
 TEST_F(CaptureTest, AFailedGenerationLeavesWhatItGenerated)
 {
     const std::string path = tempPath("failed.wav");

@@ -213,12 +213,13 @@ TEST_F(LayoutTest, TheTasksMostRateIsItsSlowestModulesAndChecked)
                                      "mixed", -200332));
     ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 25000.0, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
     // A clock set while the task had only the fast module: the slow one,
-    // added later, refuses it at the commit and at the start.
+    // added later, refuses it at the verify, the commit and the start.
     TaskHandle fast = makeTaskOn("fast", MODULE "/ao1");
     ASSERT_EQ(DAQmxCfgSampClkTiming(fast, "", 100000.0, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
     ASSERT_EQ(DAQmxCreateAOVoltageChan(fast, MOD2 "/ao1", "", -10, 10, DAQmx_Val_Volts, ""), 0);
     const std::vector<double> scans(2 * 10, 0.5);
     ASSERT_EQ(writeScans(fast, scans, 2), 0);
+    EXPECT_EQ(DAQmxTaskControl(fast, DAQmx_Val_Task_Verify), -200332);
     EXPECT_EQ(DAQmxTaskControl(fast, DAQmx_Val_Task_Commit), -200332);
     EXPECT_EQ(DAQmxStartTask(fast), -200332);
     EXPECT_EQ(errorText(), taskError("Specified sample rate is higher than the fastest rate supported by the "
