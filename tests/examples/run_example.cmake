@@ -12,9 +12,11 @@ set(ENV{DAQMXSIM_TIMELINE} ${timeline})
 if(FAIL)
   set(ENV{DAQMXSIM_FAIL} ${FAIL})
 endif()
-# A layout of the simulated chassis, its trigger edges, and an argument.
+# A layout of the simulated chassis (its devices separated by | here, as
+# a ; would split the argument), its trigger edges, and an argument.
 if(DEVICES)
-  set(ENV{DAQMXSIM_DEVICES} "${DEVICES}")
+  string(REPLACE "|" ";" devices "${DEVICES}")
+  set(ENV{DAQMXSIM_DEVICES} "${devices}")
 endif()
 if(TRIGGERS)
   set(ENV{DAQMXSIM_TRIGGERS} ${TRIGGERS})

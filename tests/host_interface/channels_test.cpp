@@ -305,4 +305,116 @@ TEST_F(Channels, ASecondStartOnOneChassisSaysWhyAndNamesTheOutputsThatPlay)
         << lastError().text;
 }
 
+// k channels of a test signal, channel c of it on the list's channel c.
+struct ManyChannels {
+    explicit ManyChannels(std::size_t k, std::int64_t n) : signals(), nObs(n)
+    {
+        for (std::size_t c = 0; c < k; c += 4) signals.emplace_back(n, 1.0 / (1.0 + double(c)));
+        for (std::size_t c = 0; c < k; ++c)
+            pointers.push_back(signals[c / 4].channel(static_cast<int>(c % 4)));
+    }
+    std::vector<TestSignal> signals;
+    std::vector<const double *> pointers;
+    std::int64_t nObs;
+};
+
+TEST_F(Channels, OnALayoutOfTwoModulesEveryCountPlaysBitForBitInTheListsOrder)
+{
+    ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263"), 0);
+    const struct {
+        const char *list;
+        std::size_t k;
+    } lists[] = {
+        {"cDAQ1Mod2/ao0:3", 4},
+        {"cDAQ1Mod1/ao5", 1},
+        {"cDAQ1Mod2/ao1, cDAQ1Mod1/ao0", 2},
+        {"cDAQ1Mod1/ao0:15", 16},
+        {"cDAQ1Mod1/ao15:0,cDAQ1Mod2/ao0:3", 20},
+    };
+    int run = 0;
+    for (const double scale : {0.0, 1.0}) {
+        ASSERT_EQ(daqmxsim_set_time_scale(scale), 0);
+        for (const auto &l : lists) {
+            SCOPED_TRACE(std::string(l.list) + " at time scale " + std::to_string(scale));
+            const ManyChannels many(l.k, 2000);
+            const int32 n = static_cast<int32>(l.k);
+            aoquad_outputs *outputs = openList(l.list);
+            int32 count = 0;
+            ASSERT_EQ(aoquad_outputs_channels(outputs, &count, nullptr, 0), 0);
+            ASSERT_EQ(count, n);
+            const auto expectPlayed = [&](std::int64_t scans, std::int64_t period) {
+                const std::vector<double> samples = captured();
+                ASSERT_EQ(capturedChannels(), n);
+                ASSERT_EQ(samples.size(), static_cast<std::size_t>(scans) * l.k);
+                for (std::int64_t i = 0; i < scans; ++i)
+                    for (std::size_t c = 0; c < l.k; ++c)
+                        ASSERT_EQ(std::memcmp(&samples[static_cast<std::size_t>(i) * l.k + c],
+                                              many.pointers[c] + i % period, sizeof(double)),
+                                  0)
+                            << "scan " << i << ", channel " << c;
+            };
+            record(std::to_string(++run).c_str());
+            ASSERT_EQ(aoquad_outputs_play_n(outputs, many.pointers.data(), n, many.nObs, 10000.0, 0), 0)
+                << lastError().text;
+            expectPlayed(many.nObs, many.nObs);
+            record(std::to_string(++run).c_str());
+            ASSERT_EQ(aoquad_outputs_loop_n(outputs, many.pointers.data(), n, 500, 10000.0, 3), 0)
+                << lastError().text;
+            ASSERT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
+            expectPlayed(1500, 500);
+            record(std::to_string(++run).c_str());
+            ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 0), 0);
+            int32 written = 0;
+            ASSERT_EQ(aoquad_outputs_stream_write_n(outputs, many.pointers.data(), n,
+                                                    static_cast<int32>(many.nObs), -1, &written),
+                      0)
+                << lastError().text;
+            ASSERT_EQ(aoquad_outputs_stream_end(outputs), 0);
+            ASSERT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
+            expectPlayed(many.nObs, many.nObs);
+            // Levels, each on its own channel.
+            std::vector<double> levels;
+            for (std::size_t c = 0; c < l.k; ++c) levels.push_back(0.01 * double(c + 1));
+            ASSERT_EQ(aoquad_outputs_set_n(outputs, levels.data(), n), 0) << lastError().text;
+            char names[4096];
+            ASSERT_EQ(aoquad_outputs_channels(outputs, &count, names, sizeof names), 0);
+            std::string rest = names;
+            for (std::size_t c = 0; c < l.k; ++c) {
+                const std::size_t comma = rest.find(", ");
+                const std::string name = rest.substr(0, comma);
+                rest = comma == std::string::npos ? "" : rest.substr(comma + 2);
+                double volts = -99;
+                ASSERT_EQ(daqmxsim_get_output(name.c_str(), &volts), 0) << name;
+                EXPECT_EQ(volts, levels[c]) << name;
+            }
+            aoquad_outputs_close(outputs);
+            opened_.clear();
+        }
+    }
+}
+
+TEST_F(Channels, TheOpenSelfTestsEachChassisOnceAndChecksTheListAtTheWidestRange)
+{
+    ASSERT_EQ(daqmxsim_set_devices(
+                  "cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263;cDAQ2=cDAQ-9185;cDAQ2Mod4=NI 9263"),
+              0);
+    openList("cDAQ1Mod2/ao0,cDAQ1Mod1/ao3,cDAQ1Mod2/ao1", -1, 1);
+    EXPECT_EQ(linesStartingWith(traceLines(), "DAQmxSelfTestDevice").size(), 1u) << trace();
+    EXPECT_EQ(linesStartingWith(traceLines(), "DAQmxSelfTestDevice(\"cDAQ1\")").size(), 1u);
+    const std::vector<std::string> check = linesStartingWith(traceLines(), "DAQmxCreateAOVoltageChan");
+    ASSERT_EQ(check.size(), 1u);
+    EXPECT_NE(check[0].find(", -10, 10, "), std::string::npos) << check[0];
+    char text[2048];
+    ASSERT_EQ(aoquad_driver_info(text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("device: cDAQ1 (cDAQ-9178, simulated), module cDAQ1Mod2 (NI "
+                                     "9263, simulated), module cDAQ1Mod1 (NI 9264, simulated)"),
+              std::string::npos)
+        << text;
+    // Channels of two chassis cannot share a task: the driver says so.
+    aoquad_outputs *outputs = nullptr;
+    EXPECT_LT(aoquad_outputs_open_channels("cDAQ1Mod2/ao0,cDAQ2Mod4/ao0", -1, 1, &outputs), 0);
+    EXPECT_EQ(outputs, nullptr);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
 }  // namespace
