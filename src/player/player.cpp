@@ -24,7 +24,7 @@ constexpr double kCountSeconds = 0.05;
 // How long an abort waits for the end of a playback whose ender is held
 // up in a driver call of its own, once the caller's arrays are no longer
 // read.
-constexpr double kAbortPatienceSeconds = 0.08;
+constexpr double kAbortPatienceSeconds = 0.06;
 
 std::int64_t chooseBlock(const Signal &signal)
 {

@@ -15,24 +15,9 @@
 #include <thread>
 #include <vector>
 
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// Whether the simulated chassis captures a task's channels in the task's
-// order (one that models layouts) rather than its four outputs.
-bool taskOrdered()
-{
-#if defined(_WIN32)
-    return false;
-#else
-    return dlsym(RTLD_DEFAULT, "daqmxsim_get_output") != nullptr;
-#endif
-}
 
 class Channels : public RecordingHost {
 protected:
@@ -46,9 +31,10 @@ protected:
         return outputs;
     }
 
-    // The capture holds, scan by scan, the `outputs` of the list (outputs
-    // of cDAQ1Mod1) playing `played` scans of the first `period` scans of
-    // `signal` (its channel c on output outputs[c]), round and round.
+    // The capture holds, scan by scan, the list's channels (the outputs
+    // `outputs` of cDAQ1Mod1) playing `played` scans of the first `period`
+    // scans of `signal` (its channel c on the list's channel c), round and
+    // round.
     void expectCaptured(const TestSignal &signal, const std::vector<int> &outputs,
                         std::int64_t played, std::int64_t period = 0)
     {
@@ -56,17 +42,15 @@ protected:
             period = signal.nObs;
         const std::vector<double> samples = captured();
         const int width = capturedChannels();
-        ASSERT_GT(width, 0);
+        ASSERT_EQ(width, static_cast<int>(outputs.size()));
         ASSERT_EQ(samples.size() / static_cast<std::size_t>(width),
                   static_cast<std::size_t>(played));
         const std::size_t k = outputs.size();
         for (std::int64_t i = 0; i < played; ++i) {
             const std::size_t at = static_cast<std::size_t>(i % period);
             for (std::size_t c = 0; c < k; ++c) {
-                // A capture of the task's channels in its order, or (a
-                // simulated chassis of one layout) of the four outputs.
-                const std::size_t column =
-                    taskOrdered() ? c : static_cast<std::size_t>(outputs[c]);
+                // The capture holds the task's channels in the task's order.
+                const std::size_t column = c;
                 const double got = samples[static_cast<std::size_t>(i) * width + column];
                 ASSERT_EQ(std::memcmp(&got, &signal.samples[c][at], sizeof got), 0)
                     << "scan " << i << ", channel " << c;

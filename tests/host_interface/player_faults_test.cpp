@@ -58,7 +58,8 @@ TEST_F(PlayerFaults, AWriteUnderWayWhenTheStreamRunsDryReportsTheUnderflow)
 TEST_F(PlayerFaults, AnAbortDoesNotWaitForAnotherThreadsRangeCheck)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
-    const Zeros big(200000000);
+    // 2 x 10^8 scans; a 32-bit process has room for a fifth.
+    const Zeros big(sizeof(void *) == 4 ? 40000000 : 200000000);
     ASSERT_NE(big.samples, nullptr);
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close" : "abort");
@@ -71,7 +72,7 @@ TEST_F(PlayerFaults, AnAbortDoesNotWaitForAnotherThreadsRangeCheck)
             return aoquad_outputs_stream_write(outputs, z, z, z, z, static_cast<int32>(big.n), -1,
                                                &written);
         });
-        std::this_thread::sleep_for(50ms);  // well into its check of 2 x 10^8 scans
+        std::this_thread::sleep_for(50ms);  // well into its check
         const auto begun = std::chrono::steady_clock::now();
         EXPECT_EQ(close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs), 0)
             << lastError().text;
