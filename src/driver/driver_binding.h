@@ -23,12 +23,13 @@ struct Api {
 };
 
 // The host interface's functions that the library calls: those of
-// AOQUAD_DAQMX_HOST_FUNCTIONS but the write-space and is-done queries,
-// which the simulated chassis serves and the player needs not (it counts
-// scans and waits in bounded slices).
+// AOQUAD_DAQMX_HOST_FUNCTIONS but the write-space query, which the
+// simulated chassis serves and the player needs not (its writes wait for
+// room in bounded slices).
 #define AOQUAD_BINDING_HOST_FUNCTIONS(X)                                      \
     X(DAQmxSetWriteRegenMode)                                                 \
     X(DAQmxGetWriteTotalSampPerChanGenerated)                                 \
+    X(DAQmxIsTaskDone)                                                        \
     X(DAQmxTaskControl)                                                       \
     X(DAQmxGetErrorString)                                                    \
     X(DAQmxGetSysNIDAQMajorVersion)                                           \

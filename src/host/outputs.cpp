@@ -140,12 +140,13 @@ bool Outputs::setZero(const driver::Binding &binding, Outcome &out)
     return writeLevels(binding, zeros, "Setting the outputs to 0 V after the playback:", out);
 }
 
-void Outputs::prepare(const char *kind, player::TaskPlan &plan, player::PlaybackSettings &settings)
+void Outputs::prepare(const char *kind, TaskName &name, player::TaskPlan &plan,
+                      player::PlaybackSettings &settings)
 {
     ScopedLock hold(settingsLock_);
-    std::snprintf(taskName_, sizeof taskName_, "aoquad_%" PRIu64 "_%s_%" PRIu64, number_, kind,
+    std::snprintf(name.text, sizeof name.text, "aoquad_%" PRIu64 "_%s_%" PRIu64, number_, kind,
                   ++playbacks_);
-    plan.name = taskName_;
+    plan.name = name.text;
     plan.channels = channels_;
     settings = settings_;
 }
@@ -153,9 +154,10 @@ void Outputs::prepare(const char *kind, player::TaskPlan &plan, player::Playback
 void Outputs::start(const driver::Binding &binding, const char *operation,
                     const player::Signal &signal, bool untilEnd, Outcome &out)
 {
+    TaskName name;
     player::TaskPlan plan;
     player::PlaybackSettings settings;
-    prepare(signal.loop ? "loop" : "play", plan, settings);
+    prepare(signal.loop ? "loop" : "play", name, plan, settings);
     player::OwnFinal own;
     player_.start(binding, plan, operation, signal, settings, out, untilEnd ? &own : nullptr);
     explainReserved(binding, out);
@@ -170,9 +172,10 @@ void Outputs::start(const driver::Binding &binding, const char *operation,
 void Outputs::beginStream(const driver::Binding &binding, const char *operation, float64 rate,
                           std::int32_t bufferScans, Outcome &out)
 {
+    TaskName name;
     player::TaskPlan plan;
     player::PlaybackSettings settings;
-    prepare("stream", plan, settings);
+    prepare("stream", name, plan, settings);
     player_.beginStream(binding, plan, operation, rate, bufferScans, settings, out);
     explainReserved(binding, out);
 }

@@ -75,7 +75,11 @@ private:
     // channels of this process's outputs that play on the same chassis.
     void explainReserved(const driver::Binding &binding, Outcome &out) const;
     // A task name unique in the process, and the settings, for a playback.
-    void prepare(const char *kind, player::TaskPlan &plan, player::PlaybackSettings &settings);
+    struct TaskName {
+        char text[64];
+    };
+    void prepare(const char *kind, TaskName &name, player::TaskPlan &plan,
+                 player::PlaybackSettings &settings);
 
     const std::uint64_t number_;
     ChannelList list_;
@@ -88,7 +92,6 @@ private:
     mutable Mutex settingsLock_;
     player::PlaybackSettings settings_;
     std::uint64_t playbacks_ = 0;
-    char taskName_[64] = "";
     std::atomic<std::uint32_t> references_{1};
     player::Player player_;
 };

@@ -15,10 +15,12 @@ namespace {
 
 // The block the library chooses: about this long at the playback's rate.
 constexpr double kDefaultBlockSeconds = 0.1;
-// The worker's first wait for the end is this short, and each next one
-// twice as long up to kSliceSeconds: a playback that ends at once (time
-// scale 0) is counted at once.
-constexpr double kFirstSliceSeconds = 0.005;
+// The worker's first look at the generation's end comes this soon, and
+// each next one twice as late, up to kSliceSeconds: a playback that ends at
+// once (time scale 0) ends at once, and one that runs is counted early.
+constexpr double kFirstSliceSeconds = 0.0002;
+// A finite generation is looked at this long after it should have ended.
+constexpr double kEndMarginSeconds = 0.001;
 // How often the worker refreshes its count while it writes blocks.
 constexpr double kCountSeconds = 0.05;
 // How long an abort waits for the end of a playback whose ender is held
@@ -124,8 +126,9 @@ bool Player::idleNow(const char *doing, Outcome &out)
     return false;
 }
 
-bool Player::claim(HeapPtr<Playback> &playback, const PlaybackSettings &settings,
-                   const char *doing, OwnFinal *own, Outcome &out)
+bool Player::claim(const driver::Binding &binding, HeapPtr<Playback> &playback,
+                   const PlaybackSettings &settings, const char *doing, OwnFinal *own,
+                   Outcome &out)
 {
     {
         ScopedLock hold(lock_);
@@ -151,6 +154,7 @@ bool Player::claim(HeapPtr<Playback> &playback, const PlaybackSettings &settings
         final_ = Outcome{};
         own_ = own;
         settings_ = settings;
+        binding_ = &binding;
         writing_ = feedEnded_ = endStopped_ = feedFailed_ = streamFailed_ = streamBegun_ = false;
         feedFailure_ = Outcome{};
     }
@@ -170,7 +174,6 @@ void Player::start(const driver::Binding &binding, const TaskPlan &plan, const c
                    const Signal &signal, const PlaybackSettings &settings, Outcome &out,
                    OwnFinal *own)
 {
-    binding_ = &binding;
     HeapPtr<Playback> made = makeHeap<Playback>();
     if (!made) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the playback's plan");
@@ -190,7 +193,7 @@ void Player::start(const driver::Binding &binding, const TaskPlan &plan, const c
                                    : kUntilStopped;
     p.block = chooseBlock(signal);
     p.bufferScans = p.mode == Mode::RegeneratedLoop ? signal.nObs : chooseBuffer(signal, p.block);
-    if (!claim(made, settings, "Starting a playback", own, out))
+    if (!claim(binding, made, settings, "Starting a playback", own, out))
         return;
     if (hooks_.freeModule(binding, out) && launch(binding, plan, out))
         return;
@@ -274,17 +277,19 @@ void Player::runWorker(void *player) { static_cast<Player *>(player)->work(); }
 
 void Player::work()
 {
-    const driver::Binding &binding = *binding_;
+    const driver::Binding *from = nullptr;
     Playback *p = nullptr;
     Outcome outcome;
     {
         ScopedLock hold(lock_);
+        from = binding_;
         // The start moves the phase on right after it started this thread.
         while (phase_ == Phase::Configuring || phase_ == Phase::Filling)
             changed_.wait(hold);
         p = playback_.get();
         outcome = started_;
     }
+    const driver::Binding &binding = *from;
     double slice = kFirstSliceSeconds;
     double counted = monotonicSeconds();
     bool going = refreshCount(binding, outcome);
@@ -299,20 +304,34 @@ void Player::work()
             }
             continue;
         }
-        {
+        // Has the generation ended? Asked, not waited for: the worker then
+        // waits on its own state, which an abort or the stream's end wakes
+        // at once, whatever the driver does with a blocked wait.
+        bool32 done = 0;
+        if (outcome.driver(binding, binding.host.DAQmxIsTaskDone(p->task, &done),
+                           "Asking whether the generation has ended (DAQmxIsTaskDone)"))
+            break;
+        if (done) {
+            // Its status: 0, a warning, or what stopped it.
+            outcome.driver(binding, binding.api.DAQmxWaitUntilTaskDone(p->task, 0),
+                           "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
+            break;
+        }
+        going = refreshCount(binding, outcome);
+        // A finite generation is looked at again as it should end.
+        double pause = slice;
+        if (p->total != kUntilStopped) {
             ScopedLock hold(lock_);
-            if (endStopped_)
-                break;  // the host's end stopped a stream that was all out
+            const double left =
+                static_cast<double>(p->total - generated_) / (actualRate_ > 0 ? actualRate_ : p->rate);
+            pause = std::min(slice, std::max(0.0, left) + kEndMarginSeconds);
         }
-        const int32 status = binding.api.DAQmxWaitUntilTaskDone(p->task, slice);
-        if (status == DAQMX_STATUS_WAIT_TIMED_OUT) {
-            going = refreshCount(binding, outcome);
-            slice = std::min(2 * slice, kSliceSeconds);
-            continue;
-        }
-        outcome.driver(binding, status,
-                       "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
-        break;
+        slice = std::min(2 * slice, kSliceSeconds);
+        ScopedLock hold(lock_);
+        if (going && !stop_.load(std::memory_order_relaxed) && !endStopped_)
+            changed_.waitFor(hold, pause);
+        if (endStopped_)
+            break;  // the host's end stopped a stream that was all out
     }
     {
         ScopedLock hold(lock_);

@@ -18,10 +18,11 @@
 // users, and the thread that ends the playback (the ender: the worker, or
 // the start or the stream's writer before there is one) stops the task,
 // waits for its users to leave and only then clears it. Every driver call
-// of the player waits at most kSliceSeconds, and the player looks at its
-// state between two; progress is a count the worker keeps, so that wait,
-// progress and abort never wait behind a slow driver call of another
-// thread.
+// of the player waits at most kSliceSeconds, and the worker never blocks
+// in the driver for the end: it asks whether the generation has ended and
+// waits on its own state between two looks, which an abort wakes; progress
+// is a count the worker keeps, so that wait, progress and abort never wait
+// behind a slow driver call of another thread.
 #ifndef AOQUAD_PLAYER_PLAYER_H
 #define AOQUAD_PLAYER_PLAYER_H
 
@@ -134,8 +135,9 @@ private:
     void moveTo(Phase to);
     // Claims the idle player for a new playback of `playback`; false, in
     // `out`, once closed or while one is under way.
-    bool claim(HeapPtr<Playback> &playback, const PlaybackSettings &settings,
-               const char *doing, OwnFinal *own, Outcome &out);
+    bool claim(const driver::Binding &binding, HeapPtr<Playback> &playback,
+               const PlaybackSettings &settings, const char *doing, OwnFinal *own,
+               Outcome &out);
     // The part of start after its claim: true with the generation started
     // and handed to the worker; false on a failure, in `out`, or when an
     // abort was asked for.
@@ -186,7 +188,7 @@ private:
     void failFeed(const driver::Binding &binding, const Outcome &out, const char *operation);
 
     OutputsHooks &hooks_;
-    const driver::Binding *binding_ = nullptr;  // the process's, set at the first start
+    const driver::Binding *binding_ = nullptr;  // the process's, set by each claim
 
     mutable Mutex lock_;
     CondVar changed_;  // any change of the state below

@@ -47,7 +47,6 @@ void Player::beginStream(const driver::Binding &binding, const TaskPlan &base,
                          const char *operation, float64 rate, std::int32_t bufferScans,
                          const PlaybackSettings &settings, Outcome &out)
 {
-    binding_ = &binding;
     HeapPtr<Playback> made = makeHeap<Playback>();
     if (!made) {
         out.own(AOQUAD_ERROR_OUT_OF_MEMORY, "Allocating the stream's plan");
@@ -60,7 +59,7 @@ void Player::beginStream(const driver::Binding &binding, const TaskPlan &base,
     made->total = kUntilStopped;
     made->block = kStreamBlockScans;
     made->bufferScans = bufferScans;
-    if (!claim(made, settings, "Starting a playback", nullptr, out))
+    if (!claim(binding, made, settings, "Starting a playback", nullptr, out))
         return;
     Playback &p = *playback_;
     bool ready = hooks_.freeModule(binding, out) && requireHostFunctions(binding, out);

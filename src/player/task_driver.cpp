@@ -11,6 +11,8 @@ bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
         missing = "DAQmxSetWriteRegenMode";
     else if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated == nullptr)
         missing = "DAQmxGetWriteTotalSampPerChanGenerated";
+    else if (binding.host.DAQmxIsTaskDone == nullptr)
+        missing = "DAQmxIsTaskDone";
     else if (binding.host.DAQmxTaskControl == nullptr)
         missing = "DAQmxTaskControl";
     if (missing == nullptr)

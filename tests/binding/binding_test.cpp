@@ -69,12 +69,12 @@ TEST(Binding, ADriverWithOnlyTheThirteenLoadsWithoutTheHostFunctions)
 }
 
 // Every function the binding resolves is one the library calls: the
-// write-space and is-done queries, which the player needs not, are left
-// out.
+// write-space query, which the player needs not, is left out.
 TEST(Binding, ResolvesOnlyTheFunctionsTheLibraryCalls)
 {
     const std::vector<std::string> called = {
-        "DAQmxSetWriteRegenMode", "DAQmxGetWriteTotalSampPerChanGenerated", "DAQmxTaskControl",
+        "DAQmxSetWriteRegenMode", "DAQmxGetWriteTotalSampPerChanGenerated", "DAQmxIsTaskDone",
+        "DAQmxTaskControl",
         "DAQmxGetErrorString", "DAQmxGetSysNIDAQMajorVersion", "DAQmxGetSysNIDAQMinorVersion",
         "DAQmxGetDevProductType", "DAQmxGetDevIsSimulated"};
     std::vector<std::string> resolved;
