@@ -185,7 +185,9 @@ def python_quick_start(scratch, _):
     result = scratch.run([sys.executable, "examples/python/quick_start.py"],
                          **python_package_environment())
     expect_exit(result, 0)
-    expect("simulated" in result.stdout.lower(), "driver_info not printed", result)
+    # Reported while the outputs are open: the device played on, not "none open".
+    expect("device: cDAQ1 (cDAQ-9181, simulated)" in result.stdout, "the device not reported",
+           result)
     expect_played(scratch, 200000, channels_with_signal=1)
 
 
@@ -280,7 +282,8 @@ def matlab_quick_start(scratch, octave):
     result = scratch.run([octave, "--no-gui", "--quiet", "--eval",
                           paths + "run('examples/matlab/quick_start.m')"])
     expect_exit(result, 0)
-    expect("simulated" in result.stdout.lower(), "driverInfo not shown", result)
+    expect("device: cDAQ1 (cDAQ-9181, simulated)" in result.stdout, "the device not reported",
+           result)
     expect_played(scratch, 200000, channels_with_signal=1)
 
 
