@@ -38,6 +38,10 @@ function(check_program prefix)
   expect("aoquad-run --version" "^aoquad-run ${VERSION}\ndriver: NI-DAQmx\n$")
   run("aoquad-run --help" ${program} --help)
   expect("aoquad-run --help" "\ndriver: NI-DAQmx\nfile: libnidaqmx\\.so\\.1\nnot loaded: [^\n]*cannot be loaded")
+  # The console's own format, with the host interface's code of a missing driver.
+  execute_process(COMMAND ${program} testSignal INPUT_FILE /dev/null OUTPUT_VARIABLE out
+                  RESULT_VARIABLE status)
+  expect("aoquad-run testSignal without the driver" "\nTrying to send data to the CNA\n[^\n]*\nDAQmx Error: The driver library libnidaqmx\\.so\\.1 cannot be loaded: [^\n]*\n\nStatus Code: -1000006\nEnd of program, press Enter key to quit\nresPlay:      1\n")
   if(SOUND)
     execute_process(COMMAND ${program} play ${SOUND} RESULT_VARIABLE status
                     OUTPUT_VARIABLE out ERROR_VARIABLE err)
