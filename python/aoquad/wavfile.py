@@ -80,6 +80,9 @@ class _Volts:
         values = self[...]
         return values if dtype is None else values.astype(dtype, copy=False)
 
+    def astype(self, dtype) -> np.ndarray:
+        return self.__array__(dtype)
+
 
 def _dtype(tag: int, bits: int, path: str) -> np.dtype:
     kinds = {(_IEEE_FLOAT, 32): "<f4", (_IEEE_FLOAT, 64): "<f8",
