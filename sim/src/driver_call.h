@@ -10,6 +10,7 @@
 #include "ops.h"
 #include "trace_format.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -32,12 +33,16 @@ inline std::string rule_task_name(Sim &s, const CallSite &site)
 template <class Operation>
 int32 checked_call(Sim &s, Held &held, const CallSite &site, Operation &operation)
 {
-    const FaultRule *rule = s.faults.count_call(site.fn);
+    // Copied: an operation that waits lets the lock go, and the rules may be
+    // replaced meanwhile.
+    const FaultRule *const found = s.faults.count_call(site.fn);
+    const std::int32_t rule_status = found ? found->status : 0;
+    const std::string rule_text = found ? injected_message(*found) : std::string();
     // The error text must stay readable, or nobody could learn why.
     if (site.fn != Fn::DAQmxGetExtendedErrorInfo && !s.settings.problem().empty())
         return fail_with(kStatusBadSetting, s.settings.problem());
-    if (rule && rule->status < 0)
-        return fail_with(rule->status, injected_message(*rule), rule_task_name(s, site));
+    if (rule_status < 0)
+        return fail_with(rule_status, rule_text, rule_task_name(s, site));
     int32 status;
     try {
         status = operation(s, held);
@@ -45,9 +50,9 @@ int32 checked_call(Sim &s, Held &held, const CallSite &site, Operation &operatio
         // Out of memory for a buffer, or no thread for a generation.
         status = fail(kStatusNoResources, rule_task_name(s, site), e.what());
     }
-    if (status >= 0 && rule) {
-        fail_with(rule->status, injected_message(*rule), rule_task_name(s, site));
-        status = rule->status;
+    if (status >= 0 && rule_status > 0) {
+        fail_with(rule_status, rule_text, rule_task_name(s, site));
+        status = rule_status;
     }
     return status;
 }

@@ -2,7 +2,9 @@
 // does, generations that end early, and rules that do not parse.
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -71,6 +73,27 @@ TEST_F(FaultsTest, AWarningRuleLetsTheCallWorkAndReturnsTheWarning)
     // A call that fails on its own returns its error, not the warning.
     EXPECT_EQ(write(task, ramp(1)), -200293);
     EXPECT_EQ(DAQmxStopTask(handleOf(9)), -200088);
+}
+
+// The rules matched as a call began stay its own while it waits, even when
+// others replace them meanwhile.
+TEST_F(FaultsTest, ARuleReplacedWhileItsCallWaitsStillCounts)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxWaitUntilTaskDone#1=200010"), 0);
+    TaskHandle task = makeTimedTask(30, 100);  // 0.3 s
+    ASSERT_EQ(write(task, ramp(30)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::thread replacer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice=-200020, DAQmxResetDevice=-200020, "
+                                    "DAQmxCreateTask=-200020, DAQmxStartTask=-200018"),
+                  0);
+    });
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 10), 200010);
+    replacer.join();
+    EXPECT_EQ(errorText(),
+              taskError("Simulated warning injected by rule DAQmxWaitUntilTaskDone#1=200010.", "task1", 200010));
 }
 
 struct DoneCase {
