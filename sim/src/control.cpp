@@ -25,6 +25,20 @@ int control_call(Body &&body) noexcept
 
 const char *or_empty(const char *text) { return text ? text : ""; }
 
+// A setting of one value: a valid one is taken and puts a problem the
+// environment gave it right; any other is refused, the old value kept.
+template <class Value>
+int set_value(Setting setting, bool valid, void (Settings::*set)(Value), Value value)
+{
+    return control_call([=](Sim &s) {
+        if (!valid)
+            return -1;
+        (s.settings.*set)(value);
+        s.settings.clear_problem(setting);
+        return 0;
+    });
+}
+
 // One of the sample memory's accounts; 0 when the state cannot be reached.
 unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() const) noexcept
 {
@@ -48,8 +62,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
         std::vector<std::shared_ptr<Task>> tasks;
         for (const auto &entry : s.tasks.all())
             tasks.push_back(entry.second);
-        for (const auto &task : tasks)
+        for (const auto &task : tasks) {
             retire_task(s, *task);
+            // Every waiter returns, on the strictest driver too.
+            if (task->generation)
+                task->generation->unheard = false;
+        }
         s.buffers.drop_spare();
         s.tasks.restart();
         for (double &level : s.outputs)
@@ -69,13 +87,17 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 {
-    return control_call([scale](Sim &s) {
-        if (!valid_time_scale(scale))
-            return -1;
-        s.settings.set_time_scale(scale);
-        s.settings.clear_problem(Setting::TimeScale);
-        return 0;
-    });
+    return set_value(Setting::TimeScale, valid_time_scale(scale), &Settings::set_time_scale, scale);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_latency(double milliseconds)
+{
+    return set_value(Setting::Latency, valid_latency(milliseconds), &Settings::set_latency_ms, milliseconds);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_wait_wakes(int wakes)
+{
+    return set_value(Setting::WaitWakes, wakes == 0 || wakes == 1, &Settings::set_wait_wakes, wakes == 1);
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path)

@@ -158,6 +158,12 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
         "DAQmxStartTask=--1",       "DAQmxStartTask=+-1",      "=5",
         "DAQmxStartTask@5=-1",      "done#1@x=-1",             "done#1@3=+5",
         "done@-1=-200290",          "done#1@=-1",
+        // Delays: a driver function's, in milliseconds above 0, up to an hour.
+        "done=250ms",               "done#2@3=250ms",          "DAQmxStartTask@5=250ms",
+        "DAQmxStartTask=0ms",       "DAQmxStartTask=-5ms",     "DAQmxStartTask=ms",
+        "DAQmxStartTask=+250ms",    "DAQmxStartTask=250MS",    "DAQmxStartTask=250s",
+        "DAQmxStartTask=3600001ms", "DAQmxStartTask=infms",    "DAQmxStartTask=nanms",
+        "DAQmxStartTask=2 5ms",     "DAQmxStartTask=0x10ms",
     };
     for (const char *rule : bad) {
         SCOPED_TRACE(rule);
@@ -175,10 +181,17 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: the fault rule \"DAQmxStartTask#3-2=-1\" from daqmxsim_set_fail cannot "
                            "be parsed: the range N-M needs a whole number M >= N.\n\nStatus Code: -209800");
+    EXPECT_EQ(daqmxsim_set_fail("done#1=250ms"), -1);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: the fault rule \"done#1=250ms\" from daqmxsim_set_fail cannot be "
+                           "parsed: a done rule ends a generation with a STATUS; only a driver function's rule takes "
+                           "a delay.\n\nStatus Code: -209800");
     // Rules that parse, or none, put things right again.
     EXPECT_EQ(daqmxsim_set_fail(""), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
-    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018, DAQmxTaskControl#2=-1, done#3@7=-200290"), 0);
+    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018, DAQmxTaskControl#2=-1, done#3@7=-200290, "
+                                "DAQmxStartTask#2-4=0.5ms, DAQmxClearTask=3600000ms"),
+              0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     EXPECT_EQ(daqmxsim_set_fail("nonsense"), -1);
     ASSERT_EQ(daqmxsim_reset(), 0);
