@@ -38,7 +38,7 @@ extern "C" {
  * repeat in a process), the per-function call counts and the generation
  * count, and drops the fault rules. Time scale, latency, wait wakes, trace
  * and capture settings stay. A call sleeping in its latency or a delay rule
- * is not waited for: it carries on afterwards on the state the reset left. Returns once the threads of the generations it ended have finished
+ * is woken, not waited for: it carries on on the state the reset left. Returns once the threads of the generations it ended have finished
  * (a thread still in a done callback is not waited for; one in an every-N
  * callback is, unless the reset comes from that callback), so that a
  * program may exit right after it. */

@@ -1,7 +1,6 @@
 #include "call_time.h"
 
 #include <chrono>
-#include <thread>
 
 namespace daqmxsim {
 
@@ -12,11 +11,15 @@ void spend_call_time(Sim &s, Held &held, Fn fn, std::uint64_t number)
     const double ms = (answered_locally(fn) ? 0.0 : s.settings.latency_ms()) + s.faults.delay_ms(fn, number);
     if (ms <= 0)
         return;
-    // Nothing of the state is used meanwhile: the call looks up its task,
-    // and a reset may have come, once it holds the lock again.
-    held.unlock();
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
-    held.lock();
+    // The lock is let go while the call waits. A wait may end early (a
+    // system may cut it to whole milliseconds, as Windows does), so it is
+    // waited again for the rest; a reset ends it. Once awake the call
+    // looks up its task, which a reset may have taken meanwhile.
+    const Clock::time_point until =
+        Clock::now() + std::chrono::ceil<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+    const std::uint64_t resets = s.resets;
+    while (s.resets == resets && Clock::now() < until)
+        s.reset_signal.wait_until(held, until);
 }
 
 }  // namespace daqmxsim

@@ -17,7 +17,8 @@ constexpr bool answered_locally(Fn fn) { return fn == Fn::DAQmxGetErrorString ||
 
 // Spends call `number` of `fn`'s time, releasing `held` meanwhile; called
 // with the lock held, returns with it held again. A call that a setting
-// which cannot be used refuses is refused at once.
+// which cannot be used refuses is refused at once; a reset cuts the time
+// short.
 void spend_call_time(Sim &s, Held &held, Fn fn, std::uint64_t number);
 
 }  // namespace daqmxsim

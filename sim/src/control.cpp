@@ -59,6 +59,8 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     try {
         Sim &s = sim();
         auto held = s.lock();
+        ++s.resets;
+        s.reset_signal.notify_all();
         std::vector<std::shared_ptr<Task>> tasks;
         for (const auto &entry : s.tasks.all())
             tasks.push_back(entry.second);

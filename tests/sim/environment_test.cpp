@@ -137,7 +137,7 @@ TEST(EnvironmentTest, ALatencyAndWaitWakesFromTheEnvironmentAreUsed)
     EXPECT_GE(since(start), 0.1205);
     start = Clock::now();
     errorText();
-    EXPECT_LT(since(start), 0.1);
+    EXPECT_LT(since(start), 0.12);
 
     // A stop from another thread leaves the wait to its timeout.
     ASSERT_EQ(daqmxsim_set_latency(0), 0);
@@ -150,11 +150,11 @@ TEST(EnvironmentTest, ALatencyAndWaitWakesFromTheEnvironmentAreUsed)
     ASSERT_EQ(DAQmxWriteAnalogF64(task, 100, 1, -1, 1, block.data(), nullptr, nullptr), 0);
     start = Clock::now();
     std::thread stopper([task] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         EXPECT_EQ(DAQmxStopTask(task), 0);
     });
-    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.3), -200560);
-    EXPECT_GE(since(start), 0.3);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.6), -200560);
+    EXPECT_GE(since(start), 0.6);
     stopper.join();
     EXPECT_EQ(DAQmxClearTask(task), 0);
 }

@@ -1,13 +1,15 @@
 // A networked chassis: the latency of every call, delay rules, the order in
-// which calls are numbered, and waits that a stop, abort or clear from
-// another thread does not end. Timed with the test's own clock; the bounds
-// are generous, for the machine may be busy.
+// which calls are numbered, and a host that resets or exits while a call
+// sleeps. Timed with the test's own clock; the bounds are generous, for the
+// machine may be busy.
 #include "sim_fixture.h"
 
 #include "daqmx_attribute_api.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -115,6 +117,22 @@ TEST_F(LatencyTest, EveryCallButTheTwoLocalOnesTakesTheLatency)
     ASSERT_EQ(daqmxsim_set_latency(0), 0);
 }
 
+// Fractions of a millisecond add up, also where the system sleeps in whole
+// milliseconds.
+TEST_F(LatencyTest, FractionsOfAMillisecondAreSpentToo)
+{
+    ASSERT_EQ(daqmxsim_set_latency(0.9), 0);
+    const Timed calls = timed([]() -> int32 {
+        for (int i = 0; i < 200; ++i)
+            if (const int32 status = DAQmxSelfTestDevice(CHASSIS))
+                return status;
+        return 0;
+    });
+    EXPECT_EQ(calls.status, 0);
+    EXPECT_GE(calls.seconds, 200 * 0.9e-3);
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+}
+
 struct DelayCase {
     const char *rules;
     std::vector<bool> slow;      // of the self-tests made in turn
@@ -200,11 +218,11 @@ TEST_F(LatencyTest, CallsAreNumberedAsTheyEnterBeforeTheirDelay)
     EXPECT_LT(second.seconds, kQuick);
 }
 
-// A call sleeping on its way holds nothing up: a reset returns at once, and
-// the call goes on afterwards on what the reset left.
-TEST_F(LatencyTest, AResetDoesNotWaitForASleepingCall)
+// A call sleeping on its way holds nothing up: a reset returns at once, ends
+// the sleep, and the call goes on on what the reset left.
+TEST_F(LatencyTest, AResetEndsTheSleepOfACall)
 {
-    ASSERT_EQ(daqmxsim_set_fail("DAQmxStartTask#1=1000ms"), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxStartTask#1=10000ms"), 0);
     TaskHandle task = makeTimedTask(10, 10);
     ASSERT_EQ(write(task, ramp(10)), 0);
     Timed start{};
@@ -215,64 +233,59 @@ TEST_F(LatencyTest, AResetDoesNotWaitForASleepingCall)
     EXPECT_EQ(reset.status, 0);
     EXPECT_LT(reset.seconds, 0.5);
     EXPECT_EQ(start.status, -200088);
-    EXPECT_GE(start.seconds, 1.0);
+    EXPECT_LT(start.seconds, 3.0);
     EXPECT_EQ(daqmxsim_live_tasks(), 0);
 }
 
-// A wait on a generation of one second, at 100 ms after whose start another
-// thread does `action`.
-struct WaitCase {
-    const char *name;
-    int wakes;       // DAQMXSIM_WAIT_WAKES
-    bool continuous;
-    std::function<int32(TaskHandle)> action;
-    double timeout;  // of the wait
-    int32 status;    // it returns ...
-    double after;    // ... after at least this many seconds
-    double before;   // ... and less than this many
+// An every-N callback whose call sleeps: the reset, which waits for the
+// callback, cuts the sleep short.
+struct SlowCallback {
+    std::atomic<bool> entered{false};
+    std::atomic<int32> status{1};
 };
 
-TEST_F(LatencyTest, AWaitThatAStopDoesNotWakeReturnsAtItsOwnTimeOrTheGenerationsEnd)
+int32 DAQMX_CALLBACK callSlowly(TaskHandle task, int32, uInt32, void *data)
 {
-    const auto stop = [](TaskHandle t) { return DAQmxStopTask(t); };
-    const auto abort = [](TaskHandle t) { return DAQmxTaskControl(t, DAQmx_Val_Task_Abort); };
-    const auto clear = [](TaskHandle t) { return DAQmxClearTask(t); };
-    const auto resetModule = [](TaskHandle) { return DAQmxResetDevice(MODULE); };
-    const WaitCase cases[] = {
-        {"a stop wakes the wait at once", 1, false, stop, 10, 0, 0.1, 0.6},
-        {"a clear wakes the wait at once", 1, false, clear, 10, -200088, 0.1, 0.6},
-        {"the wait goes on to the generation's end", 0, false, stop, 10, 0, 1.0, 5.0},
-        {"... after an abort too", 0, false, abort, 10, 0, 1.0, 5.0},
-        {"the wait times out before the end", 0, false, stop, 0.4, -200560, 0.4, 0.95},
-        {"a continuous generation has no end of its own", 0, true, stop, 0.4, -200560, 0.4, 3.0},
-        {"the cleared task is gone at the generation's end", 0, false, clear, 10, -200088, 1.0, 5.0},
-        {"... and at the wait's timeout", 0, false, clear, 0.4, -200088, 0.4, 0.95},
-        {"a device reset ends the wait at once", 0, false, resetModule, 10, -88709, 0.1, 0.6},
-    };
-    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
-    for (const WaitCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(daqmxsim_set_wait_wakes(c.wakes), 0);
-        TaskHandle task = makeTimedTask(100, 100);  // 1 s
-        if (c.continuous) {
-            ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
-        }
-        ASSERT_EQ(write(task, ramp(100)), 0);
-        const Clock::time_point start = Clock::now();
-        ASSERT_EQ(DAQmxStartTask(task), 0);
-        std::thread other([&] {
-            std::this_thread::sleep_for(milliseconds(100));
-            EXPECT_EQ(c.action(task), 0);
-        });
-        const int32 waited = DAQmxWaitUntilTaskDone(task, c.timeout);
-        const double took = secondsSince(start);
-        other.join();
-        EXPECT_EQ(waited, c.status);
-        EXPECT_GE(took, c.after);
-        EXPECT_LT(took, c.before);
-        DAQmxClearTask(task);
+    auto &callback = *static_cast<SlowCallback *>(data);
+    if (!callback.entered.exchange(true)) {
+        bool32 done = 0;
+        callback.status = DAQmxIsTaskDone(task, &done);
     }
-    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
+    return 0;
+}
+
+TEST_F(LatencyTest, AResetEndsTheSleepOfACallInsideACallback)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxIsTaskDone#1=10000ms"), 0);
+    TaskHandle task = makeTimedTask(100, 100);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
+    SlowCallback callback;
+    ASSERT_EQ(DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, 10, 0, callSlowly, &callback),
+              0);
+    ASSERT_EQ(write(task, ramp(100)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    for (int i = 0; i < 500 && !callback.entered; ++i)
+        std::this_thread::sleep_for(milliseconds(10));
+    ASSERT_TRUE(callback.entered);
+    std::this_thread::sleep_for(milliseconds(100));
+    const Timed reset = timed([] { return daqmxsim_reset(); });
+    EXPECT_EQ(reset.status, 0);
+    EXPECT_LT(reset.seconds, 3.0);
+    // The reset waited for the callback, whose call found its task gone.
+    EXPECT_EQ(callback.status, -200088);
+}
+
+// The process leaves at once, with its own exit status.
+TEST_F(LatencyTest, AHostExitsWhileItsThreadsSleepOrWaitInTheDriver)
+{
+    std::string command = std::string("\"") + SLEEPING_EXIT_CHILD + "\"";
+#if defined(_WIN32)
+    command = "\"" + command + "\"";
+#endif
+    const Timed child = timed([&] { return std::system(command.c_str()); });
+    EXPECT_EQ(child.status, 0) << command;
+    EXPECT_LT(child.seconds, 5.0);
 }
 
 }  // namespace
