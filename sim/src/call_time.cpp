@@ -13,12 +13,13 @@ void spend_call_time(Sim &s, Held &held, Fn fn, std::uint64_t number)
         return;
     // The lock is let go while the call waits. A wait may end early (a
     // system may cut it to whole milliseconds, as Windows does), so it is
-    // waited again for the rest; a reset ends it. Once awake the call
-    // looks up its task, which a reset may have taken meanwhile.
+    // waited again for the rest; a reset ends it, and while one runs no
+    // call sleeps. Once awake the call looks up its task, which a reset
+    // may have taken meanwhile.
     const Clock::time_point until =
         Clock::now() + std::chrono::ceil<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
     const std::uint64_t resets = s.resets;
-    while (s.resets == resets && Clock::now() < until)
+    while (s.resets == resets && !s.resetting && Clock::now() < until)
         s.reset_signal.wait_until(held, until);
 }
 

@@ -59,11 +59,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     try {
         Sim &s = sim();
         auto held = s.lock();
-        ++s.resets;
-        s.reset_signal.notify_all();
         std::vector<std::shared_ptr<Task>> tasks;
         for (const auto &entry : s.tasks.all())
             tasks.push_back(entry.second);
+        ++s.resets;
+        s.resetting = true;
+        s.reset_signal.notify_all();
         for (const auto &task : tasks) {
             retire_task(s, *task);
             // Every waiter returns, on the strictest driver too.
@@ -81,6 +82,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
         s.settings.clear_problem(Setting::Fail);
         // The generations just ended wind down before the reset returns.
         s.threads.settle(held, s.changed);
+        s.resetting = false;
         return 0;
     } catch (...) {
         return -1;

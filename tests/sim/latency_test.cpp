@@ -237,8 +237,9 @@ TEST_F(LatencyTest, AResetEndsTheSleepOfACall)
     EXPECT_EQ(daqmxsim_live_tasks(), 0);
 }
 
-// An every-N callback whose call sleeps: the reset, which waits for the
-// callback, cuts the sleep short.
+// An every-N callback whose calls sleep: the reset, which waits for the
+// callback, cuts the first call's sleep short, and the next one made while
+// it waits sleeps not at all.
 struct SlowCallback {
     std::atomic<bool> entered{false};
     std::atomic<int32> status{1};
@@ -249,7 +250,8 @@ int32 DAQMX_CALLBACK callSlowly(TaskHandle task, int32, uInt32, void *data)
     auto &callback = *static_cast<SlowCallback *>(data);
     if (!callback.entered.exchange(true)) {
         bool32 done = 0;
-        callback.status = DAQmxIsTaskDone(task, &done);
+        for (int call = 0; call < 2; ++call)
+            callback.status = DAQmxIsTaskDone(task, &done);
     }
     return 0;
 }
@@ -257,7 +259,7 @@ int32 DAQMX_CALLBACK callSlowly(TaskHandle task, int32, uInt32, void *data)
 TEST_F(LatencyTest, AResetEndsTheSleepOfACallInsideACallback)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
-    ASSERT_EQ(daqmxsim_set_fail("DAQmxIsTaskDone#1=10000ms"), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxIsTaskDone=10000ms"), 0);
     TaskHandle task = makeTimedTask(100, 100);
     ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
     SlowCallback callback;
@@ -265,15 +267,18 @@ TEST_F(LatencyTest, AResetEndsTheSleepOfACallInsideACallback)
               0);
     ASSERT_EQ(write(task, ramp(100)), 0);
     ASSERT_EQ(DAQmxStartTask(task), 0);
+    // The latency stays across the reset, the rules do not.
+    ASSERT_EQ(daqmxsim_set_latency(1000), 0);
     for (int i = 0; i < 500 && !callback.entered; ++i)
         std::this_thread::sleep_for(milliseconds(10));
     ASSERT_TRUE(callback.entered);
     std::this_thread::sleep_for(milliseconds(100));
     const Timed reset = timed([] { return daqmxsim_reset(); });
     EXPECT_EQ(reset.status, 0);
-    EXPECT_LT(reset.seconds, 3.0);
+    EXPECT_LT(reset.seconds, 0.8);
     // The reset waited for the callback, whose call found its task gone.
     EXPECT_EQ(callback.status, -200088);
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
 }
 
 // The process leaves at once, with its own exit status.
