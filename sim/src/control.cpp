@@ -5,6 +5,7 @@
 #include "sim_state.h"
 #include "task_lifecycle.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace daqmxsim;
@@ -50,6 +51,33 @@ unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() cons
     return bytes;
 }
 
+// What a reset does under the lock: every task aborted and forgotten
+// without done events (and every waiter released, on the strictest driver
+// too), every output at 0 V, the counts and the rules gone, the calls
+// sleeping on their way woken. The reset is under way until `resetting`
+// is cleared.
+void forget_everything(Sim &s)
+{
+    std::vector<std::shared_ptr<Task>> tasks;
+    for (const auto &entry : s.tasks.all())
+        tasks.push_back(entry.second);
+    ++s.resets;
+    s.resetting = true;
+    s.reset_signal.notify_all();
+    for (const auto &task : tasks) {
+        retire_task(s, *task);
+        if (task->generation)
+            task->generation->unheard = false;
+    }
+    s.buffers.drop_spare();
+    s.tasks.restart();
+    std::fill(s.outputs.begin(), s.outputs.end(), 0.0);
+    s.generations = 0;
+    s.faults.restart_counts();
+    s.faults.drop_rules();
+    s.settings.clear_problem(Setting::Fail);
+}
+
 }  // namespace
 
 extern "C" {
@@ -59,31 +87,28 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     try {
         Sim &s = sim();
         auto held = s.lock();
-        std::vector<std::shared_ptr<Task>> tasks;
-        for (const auto &entry : s.tasks.all())
-            tasks.push_back(entry.second);
-        ++s.resets;
-        s.resetting = true;
-        s.reset_signal.notify_all();
-        for (const auto &task : tasks) {
-            retire_task(s, *task);
-            // Every waiter returns, on the strictest driver too.
-            if (task->generation)
-                task->generation->unheard = false;
-        }
-        s.buffers.drop_spare();
-        s.tasks.restart();
-        for (double &level : s.outputs)
-            level = 0.0;
-        s.module_holder = 0;
-        s.generations = 0;
-        s.faults.restart_counts();
-        s.faults.drop_rules();
-        s.settings.clear_problem(Setting::Fail);
+        forget_everything(s);
         // The generations just ended wind down before the reset returns.
         s.threads.settle(held, s.changed);
         s.resetting = false;
         return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
+{
+    try {
+        Sim &s = sim();
+        auto held = s.lock();
+        forget_everything(s);
+        // Before the settle lets other threads in: no task of the old
+        // devices is left, and any new one is made on the new.
+        const bool installed = install_devices(s, spec, "daqmxsim_set_devices");
+        s.threads.settle(held, s.changed);
+        s.resetting = false;
+        return installed ? 0 : -1;
     } catch (...) {
         return -1;
     }
@@ -143,12 +168,38 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4])
 {
     return control_call([levels](Sim &s) {
-        if (!levels)
+        const Device *module = s.layout.find(std::string(Layout::standard_chassis()) + "Mod1");
+        if (!levels || !module || module->product->outputs < 4)
             return -1;
-        for (int i = 0; i < chassis::kOutputs; ++i)
-            levels[i] = s.outputs[i];
+        for (std::size_t i = 0; i < 4; ++i)
+            levels[i] = s.outputs[module->first_output + i];
         return 0;
     });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double *volts)
+{
+    return control_call([channel, volts](Sim &s) {
+        if (!channel || !volts)
+            return -1;
+        const ResolvedChannels resolved = s.layout.resolve_channels(channel);
+        if (resolved.status != 0 || resolved.outputs.size() != 1)
+            return -1;
+        *volts = s.outputs[resolved.outputs.front()];
+        return 0;
+    });
+}
+
+DAQMXSIM_API double DAQMXSIM_CDECL daqmxsim_clock(void)
+{
+    // The epoch never changes: no lock, so that a host may read the clock
+    // while another thread's call holds it.
+    try {
+        const Sim &s = sim();
+        return s.seconds_at(Clock::now());
+    } catch (...) {
+        return 0.0;
+    }
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void)

@@ -73,7 +73,7 @@ void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point
 {
     if (s.timeline.enabled())
         s.write_timeline(task.serial - s.tasks.numbering().before, s.seconds_at(g.start),
-                         s.seconds_at(end), g.generated, g.status);
+                         s.seconds_at(end), g.generated, g.status, task.channels.size());
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g, GenerationThread &self)
@@ -221,13 +221,8 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
         return;
     const std::uint64_t rows = g.regen ? task.fill : g.ring;
     const std::size_t nch = task.channels.size();
-    if (rows > 0 && s.capture.active()) {
-        int outputs[chassis::kOutputs];
-        for (std::size_t c = 0; c < nch; ++c)
-            outputs[c] = task.channels[c].output;
-        s.write_capture(g.rate, scans - g.captured,
-                         {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
-    }
+    if (rows > 0 && s.capture.active())
+        s.write_capture(g.rate, scans - g.captured, {task.buffer.data(), rows, g.captured % rows, nch});
     g.captured = scans;
 }
 

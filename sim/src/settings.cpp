@@ -66,6 +66,26 @@ bool install_fault_rules(Sim &sim, const char *rules, const char *source)
     return true;
 }
 
+bool install_devices(Sim &sim, const char *spec, const char *source)
+{
+    if (!spec || !*spec) {
+        sim.use_layout(Layout::standard());
+        sim.settings.clear_problem(Setting::Devices);
+        return true;
+    }
+    const LayoutSpecParse parsed = parse_layout_spec(spec);
+    if (!parsed.ok) {
+        sim.use_layout(Layout::standard());
+        sim.settings.set_problem(Setting::Devices, std::string("Simulated driver: the devices \"") + spec +
+                                                       "\" from " + source + " cannot be used: " + parsed.reason +
+                                                       ".");
+        return false;
+    }
+    sim.use_layout(Layout(parsed.devices));
+    sim.settings.clear_problem(Setting::Devices);
+    return true;
+}
+
 namespace {
 
 std::string unusable(const char *name, const std::string &value, const std::string &why)
@@ -148,6 +168,8 @@ void read_environment(Sim &sim)
     const std::string capture = environment_value("DAQMXSIM_CAPTURE");
     if (!capture.empty() && !sim.capture.start(capture, why))
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
+    if (const std::string value = environment_value("DAQMXSIM_DEVICES"); !value.empty())
+        install_devices(sim, value.c_str(), "DAQMXSIM_DEVICES");
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
     if (!timeline.empty() && !sim.timeline.open(timeline, why))
         sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));

@@ -13,13 +13,13 @@ struct Sim;
 
 // In the order their problems are reported: a variable that is no setting
 // (most likely a misspelt one) first.
-enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Timeline, Latency, WaitWakes, Count };
+enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Timeline, Devices, Latency, WaitWakes, Count };
 
 // The environment variables the simulator reads. Any other that starts
 // with "DAQMXSIM_" is a setting that cannot be used.
 inline constexpr const char *kSettingVariables[] = {"DAQMXSIM_TIME_SCALE", "DAQMXSIM_TRACE", "DAQMXSIM_FAIL",
-                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE", "DAQMXSIM_LATENCY",
-                                                    "DAQMXSIM_WAIT_WAKES"};
+                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE", "DAQMXSIM_DEVICES",
+                                                    "DAQMXSIM_LATENCY", "DAQMXSIM_WAIT_WAKES"};
 
 class Settings {
 public:
@@ -70,6 +70,11 @@ void read_environment(Sim &sim);
 // Installs fault rules from `source` (the variable or control function that
 // gave them); false when one does not parse.
 bool install_fault_rules(Sim &sim, const char *rules, const char *source);
+
+// Installs the devices of `spec` from `source`, NULL or "" for the default
+// layout; only while no task lives. False when the spec cannot be used: the
+// default layout stands then, and every driver call fails, quoting it.
+bool install_devices(Sim &sim, const char *spec, const char *source);
 
 }  // namespace daqmxsim
 

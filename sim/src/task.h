@@ -7,6 +7,7 @@
 #include "task_handle.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,10 +65,12 @@ struct Generation {
 };
 
 struct Channel {
-    int output;
+    std::size_t output;    // the layout's number of its analog output
     double min;
     double max;
-    std::string name;  // given at its creation; "" for its physical name
+    std::string name;      // given at its creation; "" for its physical name
+    std::string physical;  // "<module>/aoN"
+    std::string description;
 };
 
 struct Task {

@@ -43,6 +43,8 @@ public:
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.
     TraceLine &samples(const float64 *values, std::uint64_t count);
+    // ... of integers.
+    TraceLine &integers(const int32 *values, std::uint64_t count);
     // An array of unknown length: "[...]", nothing read; NULL for null.
     void unknown_samples(const float64 *values);
 

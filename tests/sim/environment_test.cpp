@@ -95,8 +95,8 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     setVariable("DAQMXSIM_TIMESCALE", "0");
     const std::string text = "Simulated driver: the environment variables DAQMXSIM_CAPTRUE and DAQMXSIM_TIMESCALE "
                              "are not settings of the simulated driver, whose settings are DAQMXSIM_TIME_SCALE, "
-                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE, DAQMXSIM_LATENCY "
-                             "and DAQMXSIM_WAIT_WAKES." +
+                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, "
+                             "DAQMXSIM_LATENCY and DAQMXSIM_WAIT_WAKES." +
                              kBadSetting;
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), text);
@@ -105,6 +105,39 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     TaskHandle task = nullptr;
     EXPECT_EQ(DAQmxCreateTask("task1", &task), -209800);
     EXPECT_EQ(errorText(), text);
+}
+
+TEST(EnvironmentTest, DevicesFromTheEnvironmentMakeTheLayout)
+{
+    setVariable("DAQMXSIM_DEVICES", " labMod2=NI 9264 ; lab=cDAQ-9185");
+    EXPECT_EQ(deviceNames(), "labMod2, lab");
+    EXPECT_EQ(DAQmxSelfTestDevice("labMod2"), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -200220);
+    // A reset keeps them; the control call replaces them.
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    EXPECT_EQ(deviceNames(), "labMod2, lab");
+    ASSERT_EQ(daqmxsim_set_devices(nullptr), 0);
+    EXPECT_EQ(deviceNames(), CHASSIS ", " MODULE);
+}
+
+// A spec that cannot be used is never ignored: every call fails, quoting
+// it, until the control call sets devices that can be used.
+TEST(EnvironmentTest, DevicesThatCannotBeUsedFailEveryCallUntilSetAgain)
+{
+    const std::string spec = CHASSIS "=cDAQ-9178;" CHASSIS "Mod9=NI 9263";
+    setVariable("DAQMXSIM_DEVICES", spec);
+    const std::string text = "Simulated driver: the devices \"" + spec +
+                             "\" from DAQMXSIM_DEVICES cannot be used: the module " CHASSIS
+                             "Mod9 is in slot 9, which the cDAQ-9178 " CHASSIS
+                             " has not got (its slots are 1 to 8)." +
+                             kBadSetting;
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), text);
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), text);
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" CHASSIS "Mod8=NI 9263"), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS "Mod8"), 0);
 }
 
 TEST(EnvironmentTest, ALatencyOrWaitWakesThatCannotBeUsedFailsEveryCall)

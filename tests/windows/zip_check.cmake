@@ -10,7 +10,7 @@
 # that declares the driver's functions as the driver does links against
 # daqmxsim.lib and calls them.
 #   cmake -DCPACK= -DBUILD_DIR= -DWORK_DIR= -DNAME= -DDRIVER=simulated|nidaqmx -DVERSION=
-#         "-DEXPORTS=name;..." -DC_COMPILER= "-DEMULATOR=runner;args" -DCHANNELS=
+#         "-DEXPORTS=name;..." -DC_COMPILER= "-DEMULATOR=runner;args" -DCHANNELS= -DMODULE=
 #         -DOUTPUTS_HOST= -DDRIVER_STYLE_HOST= [-DCLANG= -DLLD_LINK= -DMSVC_TARGET=
 #         -DMSVC_STYLE_HOST=] -P zip_check.cmake
 set(driver_missing -1000006)
@@ -92,7 +92,7 @@ if(CLANG AND LLD_LINK)
   set(defines)
   if(DRIVER STREQUAL "simulated")
     list(APPEND libraries ${root}/lib/daqmxsim.lib)
-    set(defines -DSIMULATED)
+    set(defines -DSIMULATED "-DMODULE=\"${MODULE}\"")
   endif()
   run("compiling a host for MSVC" ${CLANG} --target=${MSVC_TARGET} ${defines} -c ${MSVC_STYLE_HOST}
       -o ${WORK_DIR}/msvc_style_host.obj)
@@ -104,7 +104,8 @@ endif()
 if(DRIVER STREQUAL "simulated")
   run("linking a driver-style host against daqmxsim.lib" ${C_COMPILER} -static -I${root}/include
       ${DRIVER_STYLE_HOST} ${root}/lib/daqmxsim.lib -o ${root}/bin/driver_style_host.exe)
-  run("the driver-style host" ${EMULATOR} ${root}/bin/driver_style_host.exe ${CHANNELS})
-  expect("the driver-style host" "^reset: 0\ncreate: 0\nchannel: 0\nlive: 1\nclear: 0\nlive: 0\n$")
+  run("the driver-style host" ${EMULATOR} ${root}/bin/driver_style_host.exe ${CHANNELS} ${MODULE})
+  expect("the driver-style host"
+         "^reset: 0\ncreate: 0\nchannel: 0\nlive: 1\nproduct: 0 NI 9263\nclear: 0\nlive: 0\n$")
 endif()
 message(STATUS "${zip} holds the ${DRIVER} build, and hosts link against its import libraries")
