@@ -3,7 +3,7 @@
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
  * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE,
- * DAQMXSIM_DEVICES), read
+ * DAQMXSIM_DEVICES, DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES), read
  * once at the first call of any function of the simulator; a control call
  * made afterwards overrides it. Any other variable whose name starts with
  * DAQMXSIM_ is taken for a misspelt setting: every driver call then fails,
@@ -36,8 +36,9 @@ extern "C" {
 /* Aborts and forgets every task without done events, sets the outputs to
  * 0 V, restarts the trace's task numbers (#1, #2, ...: the handles never
  * repeat in a process), the per-function call counts and the generation
- * count, and drops the fault rules. Time scale, trace and capture settings
- * stay. Returns once the threads of the generations it ended have finished
+ * count, and drops the fault rules. Time scale, latency, wait wakes, trace
+ * and capture settings stay. A call sleeping in its latency or a delay rule
+ * is woken, not waited for: it carries on on the state the reset left. Returns once the threads of the generations it ended have finished
  * (a thread still in a done callback is not waited for; one in an every-N
  * callback is, unless the reset comes from that callback), so that a
  * program may exit right after it. */
@@ -57,6 +58,21 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec);
 /* Factor on every generation's duration: 1 is real time, 0 is instant,
  * 1000 the slowest. Any other value is refused (-1) and the old one kept. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
+
+/* Milliseconds every driver call spends before it reaches the chassis, as
+ * a networked chassis's round trip, from 0 (the default) to 1000; the
+ * two calls the driver answers locally (DAQmxGetErrorString and
+ * DAQmxGetExtendedErrorInfo) have none. The time is spent outside the
+ * simulator's lock. Any other value is refused (-1) and the old one kept. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_latency(double milliseconds);
+
+/* 1 (the default): a stop, abort or clear from another thread ends a
+ * DAQmxWaitUntilTaskDone blocked on the task at once. 0: the strictest
+ * driver; such a wait goes on until the moment the generation would have
+ * ended by itself, or its own timeout (-200088 then if the task was
+ * cleared meanwhile). A device reset ends it at once either way. Any other
+ * value is refused (-1) and the old one kept. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_wait_wakes(int wakes);
 
 /* Appends one line per driver call to this file; NULL or "" turns the trace
  * off. -1 (and the old setting kept) when the file cannot be opened. A file

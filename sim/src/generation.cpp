@@ -177,6 +177,30 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
     return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
 }
 
+Clock::time_point deadline_of(double timeout)
+{
+    if (waits_forever(timeout))
+        return Clock::time_point::max();
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+}
+
+bool wait_for_release(Sim &s, std::unique_lock<std::mutex> &held, const Generation &g, bool wakes,
+                      Clock::time_point deadline)
+{
+    for (;;) {
+        const bool quietly = g.released && g.unheard && !wakes;
+        if (g.released && (!quietly || Clock::now() >= g.own_end))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        const Clock::time_point until = quietly ? std::min(deadline, g.own_end) : deadline;
+        if (until == Clock::time_point::max())
+            s.changed.wait(held);
+        else
+            s.changed.wait_until(held, until);
+    }
+}
+
 bool write_moves_the_end(const Generation &g, const Task &task)
 {
     // At time scale 0 a write also makes every-N events due.
@@ -242,6 +266,10 @@ void cancel_generation(Sim &s, Task &task, std::int32_t status, std::string text
     if (!task.generation || task.generation->ended)
         return;
     Generation &g = *task.generation;
+    // With what the host has written by now.
+    const End end = planned_end(g, task);
+    g.own_end = !end.ends ? Clock::time_point::max() : g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
+    g.unheard = status == 0;
     account(s, task, g, generated_now(g, task));
     g.cancelled = true;
     g.status = status;

@@ -185,13 +185,12 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
     // released when it returns. It gets the generation's status at once.
     if (!g->released && g->callback_thread == std::this_thread::get_id())
         return g->status;
-    const auto released = [&g] { return g->released; };
-    if (waits_forever(timeout))
-        s.changed.wait(held, released);
-    else if (!s.changed.wait_for(held, std::chrono::duration<double>(timeout), released))
-        return fail(-200560, task->name);
+    const bool released = wait_for_release(s, held, *g, s.settings.wait_wakes(), deadline_of(timeout));
+    // A task cleared meanwhile is gone, even for a wait that timed out.
     if (task->cleared)
         return invalid_task();
+    if (!released)
+        return fail(-200560, task->name);
     if (g->status != 0)
         set_thread_error(g->error_text);
     return g->status;

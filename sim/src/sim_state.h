@@ -28,6 +28,12 @@ struct Sim {
     std::mutex mutex;
     // Signalled whenever a generation ends or is released, or a task goes.
     std::condition_variable changed;
+    // Signalled by each reset (counted), which ends the sleep of the calls
+    // spending their latency or delay, and lets none begin while it runs:
+    // one may be in a callback on a generation's thread, which it waits for.
+    std::condition_variable reset_signal;
+    std::uint64_t resets = 0;
+    bool resetting = false;
 
     bool environment_read = false;
     Settings settings;

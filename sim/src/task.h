@@ -45,6 +45,12 @@ struct Generation {
     bool ended = false;      // its samples are accounted for (capture, outputs)
     bool cancelled = false;  // ended by stop, abort, clear or reset: no done event
     bool released = false;   // waiters may return
+    // Ended by a stop, abort or clear: a driver whose waits these do not
+    // wake (DAQMXSIM_WAIT_WAKES=0) lets its waiters go only at `own_end`,
+    // the moment the generation would have ended by itself (never, for
+    // one that would not have), or at their own timeout.
+    bool unheard = false;
+    Clock::time_point own_end = Clock::time_point::max();
     std::uint64_t generated = 0;  // scans per channel, once ended
     std::uint64_t captured = 0;   // scans already handed to the capture
     // The last scan generated when a write reused its row of the ring, and

@@ -3,10 +3,13 @@
 // simulator before its variables are set.
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -92,8 +95,8 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     setVariable("DAQMXSIM_TIMESCALE", "0");
     const std::string text = "Simulated driver: the environment variables DAQMXSIM_CAPTRUE and DAQMXSIM_TIMESCALE "
                              "are not settings of the simulated driver, whose settings are DAQMXSIM_TIME_SCALE, "
-                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE and "
-                             "DAQMXSIM_DEVICES." +
+                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, "
+                             "DAQMXSIM_LATENCY and DAQMXSIM_WAIT_WAKES." +
                              kBadSetting;
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), text);
@@ -135,6 +138,58 @@ TEST(EnvironmentTest, DevicesThatCannotBeUsedFailEveryCallUntilSetAgain)
     EXPECT_EQ(errorText(), text);
     ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" CHASSIS "Mod8=NI 9263"), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS "Mod8"), 0);
+}
+
+TEST(EnvironmentTest, ALatencyOrWaitWakesThatCannotBeUsedFailsEveryCall)
+{
+    setVariable("DAQMXSIM_LATENCY", "250ms");
+    setVariable("DAQMXSIM_WAIT_WAKES", "no");
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_LATENCY=\"250ms\" cannot be used: the latency is a number of "
+                           "milliseconds from 0 to 1000." +
+                               kBadSetting);
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_WAIT_WAKES=\"no\" cannot be used: it is 1 (a stop, abort or "
+                           "clear from another thread ends a wait at once; the default) or 0 (it does not)." +
+                               kBadSetting);
+    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+TEST(EnvironmentTest, ALatencyAndWaitWakesFromTheEnvironmentAreUsed)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    setVariable("DAQMXSIM_LATENCY", "120.5");
+    setVariable("DAQMXSIM_WAIT_WAKES", "0");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    EXPECT_GE(since(start), 0.1205);
+    start = Clock::now();
+    errorText();
+    EXPECT_LT(since(start), 0.12);
+
+    // A stop from another thread leaves the wait to its timeout.
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1), 0);
+    TaskHandle task = nullptr;
+    std::vector<double> block(4 * 100, 0.1);
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, ""), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 100), 0);
+    ASSERT_EQ(DAQmxWriteAnalogF64(task, 100, 1, -1, 1, block.data(), nullptr, nullptr), 0);
+    start = Clock::now();
+    std::thread stopper([task] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(DAQmxStopTask(task), 0);
+    });
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.6), -200560);
+    EXPECT_GE(since(start), 0.6);
+    stopper.join();
+    EXPECT_EQ(DAQmxClearTask(task), 0);
 }
 
 // Paths outside the ANSI code page on Windows: read, opened and quoted in

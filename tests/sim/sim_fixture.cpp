@@ -20,6 +20,8 @@ void SimTest::SetUp()
 {
     ASSERT_EQ(daqmxsim_reset(), 0);
     ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_latency(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     ASSERT_EQ(daqmxsim_set_capture(nullptr), 0);
 }

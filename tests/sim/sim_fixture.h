@@ -1,6 +1,7 @@
 // What the simulator's tests share: a clean simulator for every test (time
-// scale 0, no trace, capture or rules, the default devices after it),
-// temporary files, and tasks set up the way the library sets them up.
+// scale 0, no latency, waits that a stop wakes, no trace, capture or
+// rules, the default devices after it), temporary files, and tasks set up
+// the way the library sets them up.
 #ifndef DAQMXSIM_TEST_FIXTURE_H
 #define DAQMXSIM_TEST_FIXTURE_H
 
