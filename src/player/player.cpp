@@ -312,8 +312,9 @@ void Player::work()
                            "Asking whether the generation has ended (DAQmxIsTaskDone)"))
             break;
         if (done) {
-            // Its status: 0, a warning, or what stopped it.
-            outcome.driver(binding, binding.api.DAQmxWaitUntilTaskDone(p->task, 0),
+            // Its status: 0, a warning, or what stopped it (a driver may
+            // take a moment to have it once the task says it is done).
+            outcome.driver(binding, binding.api.DAQmxWaitUntilTaskDone(p->task, kSliceSeconds),
                            "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
             break;
         }

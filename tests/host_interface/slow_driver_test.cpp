@@ -102,13 +102,13 @@ TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopAndStreamWithin100ms)
         } else if (m == "loop") {
             ASSERT_EQ(loop(outputs, wave), 0) << lastError().text;
         } else {
-            ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 0), 0);
+            ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 10000), 0);
             int32 written = 0;
             ASSERT_EQ(aoquad_outputs_stream_write(outputs, wave.channel(0), wave.channel(1),
                                                   wave.channel(2), wave.channel(3), 20000, 0,
                                                   &written),
                       AOQUAD_ERROR_TIMED_OUT)
-                << "its buffer holds 2 s, and time runs";
+                << "its buffer holds 1 s: the first half starts it, the rest waits";
         }
         std::this_thread::sleep_for(500ms);
         auto t = Clock::now();
