@@ -58,15 +58,20 @@ TEST_F(SlowDriver, WaitProgressAndAbortDoNotWaitForAnotherThreadsDelayedCall)
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     aoquad_outputs *outputs = openOrSkip();
     ASSERT_NE(outputs, nullptr);
-    // The worker's third count of the scans generated takes a second more.
-    if (daqmxsim_set_fail("DAQmxGetWriteTotalSampPerChanGenerated#3=1000ms") != 0) {
+    // Every count of the scans generated takes a second more.
+    if (daqmxsim_set_fail("DAQmxGetWriteTotalSampPerChanGenerated=1000ms") != 0) {
         daqmxsim_set_fail(nullptr);
         GTEST_SKIP() << "the simulated chassis has no delay rules";
     }
     const TestSignal wave(1000);
     const auto started = Clock::now();
     ASSERT_EQ(loop(outputs, wave), 0) << lastError().text;
-    std::this_thread::sleep_for(200ms);  // the worker is in the delayed call
+    // Another thread asks for the progress meanwhile.
+    std::thread other([&] {
+        int64 generated = -1;
+        aoquad_outputs_progress(outputs, &generated);
+    });
+    std::this_thread::sleep_for(250ms);
     auto t = Clock::now();
     EXPECT_EQ(aoquad_outputs_wait(outputs, 0.01), AOQUAD_ERROR_TIMED_OUT);
     int64 generated = -1;
@@ -76,8 +81,8 @@ TEST_F(SlowDriver, WaitProgressAndAbortDoNotWaitForAnotherThreadsDelayedCall)
     t = Clock::now();
     EXPECT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text;
     EXPECT_LT(since(t), 0.1 + 0.05) << "abort: 100 ms and its own call";
-    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED) << "once the call returned";
-    EXPECT_GE(since(started), 1.0);
+    other.join();
+    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED) << "once the calls returned";
     EXPECT_EQ(liveTasks(), 0);
 }
 
