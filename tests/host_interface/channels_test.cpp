@@ -289,6 +289,27 @@ TEST_F(Channels, ASecondStartOnOneChassisSaysWhyAndNamesTheOutputsThatPlay)
         << lastError().text;
 }
 
+TEST_F(Channels, TwoModulesOfOneChassisCannotPlayAtOnceButTwoChassisCan)
+{
+    ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263;"
+                                   "cDAQ2=cDAQ-9185;cDAQ2Mod1=NI 9263"),
+              0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const TestSignal signal(1000);
+    const std::vector<const double *> ch = pointersTo(signal, 1);
+    aoquad_outputs *first = openList("cDAQ1Mod1/ao7");
+    aoquad_outputs *second = openList("cDAQ1Mod2/ao0");
+    aoquad_outputs *elsewhere = openList("cDAQ2Mod1/ao0");
+    ASSERT_EQ(aoquad_outputs_loop_n(first, ch.data(), 1, signal.nObs, 10000.0, 0), 0)
+        << lastError().text;
+    EXPECT_EQ(aoquad_outputs_loop_n(second, ch.data(), 1, signal.nObs, 10000.0, 0), -50103);
+    EXPECT_NE(lastError().text.find("other outputs of this process play on it: cDAQ1Mod1/ao7."),
+              std::string::npos)
+        << lastError().text;
+    EXPECT_EQ(aoquad_outputs_loop_n(elsewhere, ch.data(), 1, signal.nObs, 10000.0, 0), 0)
+        << lastError().text;
+}
+
 // k channels of a test signal, channel c of it on the list's channel c.
 struct ManyChannels {
     explicit ManyChannels(std::size_t k, std::int64_t n) : signals(), nObs(n)
