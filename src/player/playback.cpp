@@ -14,20 +14,33 @@ namespace {
 // Counts the calling thread among the readers of the caller's arrays for
 // its scope; `reading()` is false, with nothing counted, once an abort was
 // asked for (an abort waits for the count to fall to 0).
+//
+// A piece of fewer than kCountedScans scans is read uncounted: it takes
+// less time than an abort ever waits (an abort waits for a reader only
+// once its patience is over, and no piece starts after it was asked for),
+// and counting it would cost tiny blocks more than their interleave.
 class ReadingArrays {
 public:
-    explicit ReadingArrays(const Playback &playback) : playback_(playback)
+    static constexpr std::int64_t kCountedScans = 4096;
+    ReadingArrays(const Playback &playback, std::int64_t scans)
+        : playback_(playback), counted_(scans >= kCountedScans)
     {
-        playback_.readers->fetch_add(1, std::memory_order_seq_cst);
+        if (counted_)
+            playback_.readers->fetch_add(1, std::memory_order_seq_cst);
         reading_ = !playback_.stopped();
     }
-    ~ReadingArrays() { playback_.readers->fetch_sub(1, std::memory_order_seq_cst); }
+    ~ReadingArrays()
+    {
+        if (counted_)
+            playback_.readers->fetch_sub(1, std::memory_order_seq_cst);
+    }
     ReadingArrays(const ReadingArrays &) = delete;
     ReadingArrays &operator=(const ReadingArrays &) = delete;
     bool reading() const { return reading_; }
 
 private:
     const Playback &playback_;
+    const bool counted_;
     bool reading_ = false;
 };
 
@@ -63,7 +76,9 @@ int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t 
     written = 0;
     for (;;) {
         double timeout = 0;
-        if (deadline > 0) {
+        if (std::isinf(deadline)) {
+            timeout = kSliceSeconds;
+        } else if (deadline > 0) {
             const double left = deadline - monotonicSeconds();
             timeout = std::max(0.0, std::min(kSliceSeconds, left));
         }
@@ -82,7 +97,7 @@ int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t 
         if (written >= count)
             return 0;
         if (stop.load(std::memory_order_acquire) || deadline <= 0 ||
-            monotonicSeconds() >= deadline)
+            (!std::isinf(deadline) && monotonicSeconds() >= deadline))
             return status;
     }
 }
@@ -99,7 +114,7 @@ bool Playback::allocateScratch()
 bool Playback::firstScanOutOfRange(float64 minVolts, float64 maxVolts,
                                    std::int64_t &first) const
 {
-    const ReadingArrays reading(*this);
+    const ReadingArrays reading(*this, nObs);
     for (std::int64_t from = 0; from < nObs; from += kPieceScans) {
         if (!reading.reading() || stopped())
             return false;
@@ -116,7 +131,7 @@ bool Playback::write(const driver::Binding &binding, std::int64_t first, std::in
                      Outcome &out)
 {
     {
-        const ReadingArrays reading(*this);
+        const ReadingArrays reading(*this, count);
         for (std::int64_t done = 0; done < count;) {
             if (!reading.reading() || stopped())
                 return false;

@@ -18,9 +18,10 @@ constexpr double kDefaultBlockSeconds = 0.1;
 // The worker's first look at the generation's end comes this soon, and
 // each next one twice as late, up to kSliceSeconds: a playback that ends at
 // once (time scale 0) ends at once, and one that runs is counted early.
-constexpr double kFirstSliceSeconds = 0.0002;
-// A finite generation is looked at this long after it should have ended.
-constexpr double kEndMarginSeconds = 0.001;
+constexpr double kFirstSliceSeconds = 0.00005;
+// A finite generation is waited for this long beyond the time its clock
+// gives it.
+constexpr double kEndMarginSeconds = 0.02;
 // How often the worker refreshes its count while it writes blocks.
 constexpr double kCountSeconds = 0.05;
 // How long an abort waits for the end of a playback whose ender is held
@@ -291,16 +292,21 @@ void Player::work()
     }
     const driver::Binding &binding = *from;
     double slice = kFirstSliceSeconds;
-    double counted = monotonicSeconds();
+    const std::int64_t scansPerCount =
+        std::max<std::int64_t>(1, static_cast<std::int64_t>(p->rate * kCountSeconds));
+    std::int64_t countedAt = p->next;
     bool going = refreshCount(binding, outcome);
     while (going && !p->stopped()) {
         if (p->moreToWrite()) {
             const std::int64_t upTo = p->total == kUntilStopped ? p->next + p->block : p->total;
             if (!p->writeNextBlock(binding, upTo, outcome))
                 break;
-            if (monotonicSeconds() - counted >= kCountSeconds) {
+            // Writes keep pace with the generation once its buffer is full:
+            // the count is refreshed each time the worker has written
+            // kCountSeconds of scans more (no clock read per tiny block).
+            if (p->next - countedAt >= scansPerCount) {
                 going = refreshCount(binding, outcome);
-                counted = monotonicSeconds();
+                countedAt = p->next;
             }
             continue;
         }
@@ -319,17 +325,33 @@ void Player::work()
             break;
         }
         going = refreshCount(binding, outcome);
-        // A finite generation is looked at again as it should end.
-        double pause = slice;
+        if (!going)
+            break;
+        // A finite generation that should end within a slice is waited for
+        // in the driver, which returns at its end; any other is looked at
+        // again a slice later (the first ones sooner), the worker waiting
+        // on its own state meanwhile.
         if (p->total != kUntilStopped) {
-            ScopedLock hold(lock_);
-            const double left =
-                static_cast<double>(p->total - generated_) / (actualRate_ > 0 ? actualRate_ : p->rate);
-            pause = std::min(slice, std::max(0.0, left) + kEndMarginSeconds);
+            double left = 0;
+            {
+                ScopedLock hold(lock_);
+                const double rate = actualRate_ > 0 ? actualRate_ : p->rate;
+                left = static_cast<double>(p->total - generated_) / rate;
+            }
+            if (left < kSliceSeconds) {
+                const int32 status = binding.api.DAQmxWaitUntilTaskDone(
+                    p->task, std::min(kSliceSeconds, std::max(0.0, left) + kEndMarginSeconds));
+                if (status == DAQMX_STATUS_WAIT_TIMED_OUT)
+                    continue;  // slower than its clock said: look again
+                outcome.driver(binding, status,
+                               "Waiting for the generation to end (DAQmxWaitUntilTaskDone)");
+                break;
+            }
         }
+        const double pause = slice;
         slice = std::min(2 * slice, kSliceSeconds);
         ScopedLock hold(lock_);
-        if (going && !stop_.load(std::memory_order_relaxed) && !endStopped_)
+        if (!stop_.load(std::memory_order_relaxed) && !endStopped_)
             changed_.waitFor(hold, pause);
         if (endStopped_)
             break;  // the host's end stopped a stream that was all out
