@@ -294,7 +294,8 @@ void Player::work()
     double slice = kFirstSliceSeconds;
     const std::int64_t scansPerCount =
         std::max<std::int64_t>(1, static_cast<std::int64_t>(p->rate * kCountSeconds));
-    std::int64_t countedAt = p->next;
+    // A stream's scans are the writers' to count (p->next is theirs).
+    std::int64_t countedAt = p->mode == Mode::Stream ? 0 : p->next;
     bool going = refreshCount(binding, outcome);
     while (going && !p->stopped()) {
         if (p->moreToWrite()) {
@@ -415,8 +416,11 @@ void Player::end(const driver::Binding &binding, const Outcome &result, bool uns
         if (p.taskStarted)
             stopTask(binding, p.task, cleanup);
         {
+            // A stream's writer counts the scans it wrote after its call:
+            // the count is final once it has left (the writer ends an
+            // unstarted stream itself, and never waits here).
             ScopedLock hold(lock_);
-            while (users_ > 0)
+            while (users_ > 0 || (p.mode == Mode::Stream && !unstarted && writing_))
                 changed_.wait(hold);
         }
         if (p.taskStarted) {
