@@ -334,12 +334,14 @@ void Player::work()
         // on its own state meanwhile.
         if (p->total != kUntilStopped) {
             double left = 0;
+            bool armed = false;
             {
                 ScopedLock hold(lock_);
                 const double rate = actualRate_ > 0 ? actualRate_ : p->rate;
                 left = static_cast<double>(p->total - generated_) / rate;
+                armed = phase_ == Phase::Armed;  // its clock has not begun
             }
-            if (left < kSliceSeconds) {
+            if (!armed && left < kSliceSeconds) {
                 const int32 status = binding.api.DAQmxWaitUntilTaskDone(
                     p->task, std::min(kSliceSeconds, std::max(0.0, left) + kEndMarginSeconds));
                 if (status == DAQMX_STATUS_WAIT_TIMED_OUT)
