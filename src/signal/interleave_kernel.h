@@ -199,6 +199,8 @@ inline void interleaveTiled(double *dest, const double *const *ch, std::size_t k
 inline void interleaveNPiece(double *dest, const double *const *ch, std::size_t k,
                              std::size_t nScan, std::size_t wholeScans)
 {
+    if (nScan == 0)
+        return;  // the arrays may be null then
     if (k == 1) {
         std::memcpy(dest, ch[0], nScan * sizeof(double));
         return;
