@@ -28,7 +28,7 @@ AttributeValue value_argument(int32 id, va_list args)
     case AttributeType::Bool32: value.integer = va_arg(args, uInt32); break;
     case AttributeType::UInt64: value.wide = va_arg(args, uInt64); break;
     case AttributeType::Float64: value.number = va_arg(args, double); break;
-    case AttributeType::String: break;  // no string attribute can be set
+    case AttributeType::String: value.text = va_arg(args, const char *); break;
     }
     return value;
 }
@@ -63,7 +63,7 @@ void trace_set(TraceLine &line, int32 id, const AttributeValue &value)
     case AttributeType::Bool32: line.integer(value.integer); break;
     case AttributeType::UInt64: line.unsigned_integer(value.wide); break;
     case AttributeType::Float64: line.number(value.number); break;
-    case AttributeType::String: break;
+    case AttributeType::String: line.text(value.text); break;
     }
 }
 
@@ -193,6 +193,12 @@ DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxSetBufferAttribute(TaskHandle taskHa
 {
     DAQMXSIM_VALUE_ARGUMENT(attribute, attribute);
     return set_task_object(Fn::DAQmxSetBufferAttribute, AttributeObject::Buffer, taskHandle, attribute, given);
+}
+
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxSetTimingAttribute(TaskHandle taskHandle, int32 attribute, ...)
+{
+    DAQMXSIM_VALUE_ARGUMENT(attribute, attribute);
+    return set_task_object(Fn::DAQmxSetTimingAttribute, AttributeObject::Timing, taskHandle, attribute, given);
 }
 
 }  // extern "C"

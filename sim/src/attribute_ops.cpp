@@ -5,6 +5,7 @@
 #include "channel_names.h"
 #include "driver_info.h"
 #include "error_text.h"
+#include "sample_clock.h"
 #include "trace_format.h"
 
 #include <cstdio>
@@ -151,12 +152,19 @@ int32 read_channels(const Attribute &a, const Task &task, const char *list, Read
 
 int32 read_timing(const Attribute &a, const Task &task, Reading &r)
 {
+    switch (a.id) {
+    case DAQmx_SampTimingType: r = integer_reading(task.timed ? DAQmx_Val_SampClk : DAQmx_Val_OnDemand); return 0;
+    case DAQmx_SampClk_MaxRate: r = number_reading(most_rate(task)); return 0;
+    default: break;
+    }
     // A software-timed task has no sample clock to tell of.
     if (!task.timed)
         return not_applicable(a, task.name);
     switch (a.id) {
     case DAQmx_SampClk_Rate: r = number_reading(task.rate); break;
     case DAQmx_SampQuant_SampMode: r = integer_reading(task.mode); break;
+    case DAQmx_SampClk_Src: r = text_reading(task.clock_source.empty() ? "OnboardClock" : task.clock_source); break;
+    case DAQmx_SampClk_ActiveEdge: r = integer_reading(task.clock_edge); break;
     default: r = wide_reading(task.samps_per_chan); break;
     }
     return 0;
@@ -362,6 +370,8 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
     if (!a->settable)
         return not_applicable(*a, found.task_name);
     Task &task = *found.task;
+    if (a->object == AttributeObject::Timing)
+        return set_timing(task, *a, value);
     switch (a->id) {
     case DAQmx_Write_RegenMode:
         return op_set_regen_mode(s, task.handle(), static_cast<int32>(value.integer));
@@ -370,6 +380,13 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
     default:
         return set_channels(*a, task, target.name, value.number);
     }
+}
+
+int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id)
+{
+    // A reset sets the default, with a set's checks.
+    const Attribute *a = find_attribute(id);
+    return op_set_attribute(s, target, id, a ? default_value(*a) : AttributeValue{});
 }
 
 }  // namespace daqmxsim

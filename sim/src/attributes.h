@@ -35,17 +35,25 @@ struct AttributeTarget {
 };
 
 // A value to set, as the caller passed it: `integer` for the 32-bit types,
-// `wide` for uInt64, `number` for float64.
+// `wide` for uInt64, `number` for float64, `text` for a string.
 struct AttributeValue {
     std::int64_t integer = 0;
     std::uint64_t wide = 0;
     double number = 0;
+    const char *text = nullptr;
 };
 
 // A get stores the value in `value`, of the attribute's type; a string
 // attribute's buffer holds `size` bytes: size 0 asks for the size needed.
 int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size);
 int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value);
+// Sets a settable attribute back to its default.
+int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id);
+
+// The timing attributes that can be set, and the defaults of those a reset
+// function restores (timing_attributes.cpp).
+int32 set_timing(Task &task, const Attribute &a, const AttributeValue &value);
+AttributeValue default_value(const Attribute &a);
 
 }  // namespace daqmxsim
 

@@ -27,8 +27,7 @@ std::string injected_text(const FaultRule &rule, const std::string &task_name)
     return format_error(rule.status, message.empty() ? std::string_view(generic) : message, {}, task_name);
 }
 
-// The scans after which it ends whatever the host writes.
-std::uint64_t limit_of(const Generation &g) { return std::min(g.continuous ? UINT64_MAX : g.scans, g.stop_at); }
+std::uint64_t limit_of(const Generation &g) { return scans_limit(g); }
 
 // Where the generation ends if the host writes nothing more, and how.
 struct End {
@@ -52,8 +51,7 @@ End planned_end(const Generation &g, const Task &task)
 
 const double *row_of(const Task &task, const Generation &g, std::uint64_t scan)
 {
-    const std::uint64_t rows = g.regen ? task.fill : g.ring;
-    return task.buffer.data() + (scan % rows) * task.channels.size();
+    return task.buffer.data() + (scan % g.ring) * task.channels.size();
 }
 
 void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
@@ -63,8 +61,7 @@ void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
     g.ended = true;
     if (scans == 0 || task.fill == 0)
         return;
-    const double *last = !g.regen && g.held_after == scans && !g.held_row.empty() ? g.held_row.data()
-                                                                                 : row_of(task, g, scans - 1);
+    const double *last = g.held_after == scans && !g.held_row.empty() ? g.held_row.data() : row_of(task, g, scans - 1);
     for (std::size_t c = 0; c < task.channels.size(); ++c)
         s.outputs[task.channels[c].output] = last[c];
 }
@@ -177,6 +174,28 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
     return std::min({by_clock, limit, g.regen ? UINT64_MAX : task.fill});
 }
 
+std::uint64_t scans_limit(const Generation &g) { return std::min(g.continuous ? UINT64_MAX : g.scans, g.stop_at); }
+
+std::uint64_t write_position(const Generation &g, const Task &task, std::uint64_t made)
+{
+    if (!g.regen || task.fill >= made)
+        return task.fill;
+    return task.fill + (made - task.fill + g.ring - 1) / g.ring * g.ring;
+}
+
+std::uint64_t space_while_running(const Generation &g, const Task &task, std::uint64_t made)
+{
+    return g.ring - std::min(g.ring, write_position(g, task, made) - made);
+}
+
+bool ran_dry(const Generation &g, const Task &task)
+{
+    if (g.regen || g.scale == 0 || g.ended || task.fill >= limit_of(g))
+        return false;
+    const Clock::time_point dry = time_of_scan(g, task.fill);
+    return dry != Clock::time_point::max() && Clock::now() >= dry;
+}
+
 bool write_moves_the_end(const Generation &g, const Task &task)
 {
     // At time scale 0 a write also makes every-N events due.
@@ -195,7 +214,7 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
 {
     if (scans <= g.captured)
         return;
-    const std::uint64_t rows = g.regen ? task.fill : g.ring;
+    const std::uint64_t rows = g.ring;
     const std::size_t nch = task.channels.size();
     if (rows > 0 && s.capture.active()) {
         int outputs[chassis::kOutputs];
@@ -215,7 +234,7 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->continuous = task->mode == DAQmx_Val_ContSamps;
     g->scans = task->samps_per_chan;
     g->regen = task->regen;
-    g->ring = task->buffer_scans();
+    g->ring = task->regen ? task->fill : task->buffer_scans();
     g->held_row.reserve(task->channels.size());  // so that no write allocates
     g->scale = s.settings.time_scale();
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
@@ -224,10 +243,7 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
         // Without @SAMPLES: half of a finite generation, one pass through
         // the buffer of a continuous one.
         if (rule->status < 0)
-            g->stop_at = rule->at_given ? rule->at_scans
-                         : !g->continuous ? g->scans / 2
-                         : g->regen       ? task->fill
-                                          : g->ring;
+            g->stop_at = rule->at_given ? rule->at_scans : !g->continuous ? g->scans / 2 : g->ring;
     }
     g->start = Clock::now();
     GenerationThread &thread = s.threads.add();

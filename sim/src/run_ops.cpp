@@ -1,6 +1,7 @@
 #include "error_text.h"
 #include "generation.h"
 #include "ops.h"
+#include "routes.h"
 #include "sample_copy.h"
 #include "task_lifecycle.h"
 #include "trace_format.h"
@@ -49,7 +50,12 @@ int32 check_startable(Sim &s, const Task &task, bool module_too)
         return 0;  // a running task is past these states already
     if (task.channels.empty())
         return fail(-200478, task.name);
-    if (module_too && s.module_holder != 0 && s.module_holder != task.serial)
+    if (!module_too)
+        return 0;
+    // A commit routes the task's signals.
+    if (const int32 status = check_routes(task))
+        return status;
+    if (s.module_holder != 0 && s.module_holder != task.serial)
         return fail(-50103, task.name);
     return 0;
 }
@@ -89,6 +95,14 @@ int32 write_before_start(Sim &s, const std::shared_ptr<Task> &task, const WriteA
         return fail(-200293, task->name,
                     "Samples Requested: " + std::to_string(scans) +
                         "\nSpace Available in Buffer: " + std::to_string(size - task->fill));
+    // The first write after a stop replaces what the stop kept; one that is
+    // refused leaves it as it was.
+    if (task->kept > 0) {
+        const std::int64_t bad = find_out_of_range(array, 0, scans, task->channels);
+        if (bad >= 0)
+            return refuse_out_of_range(*task, array, bad);
+        task->kept = 0;
+    }
     reserve_scans(s, *task, task->fill + scans, task->fill, size);
     const std::int64_t bad =
         copy_checked(task->buffer.data() + task->fill * task->channels.size(), array, 0, scans, task->channels);
@@ -106,17 +120,30 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
         return refuse_while_running(*task);
     if (task->channels.empty())
         return fail(-200478, task->name);
+    if (const int32 status = check_routes(*task))
+        return status;
+    // Without a write since the stop, the buffer the stop kept plays again.
+    const std::uint64_t written = task->fill > 0 ? task->fill : task->kept;
     if (task->timed) {
-        if (task->fill == 0)
+        if (written == 0)
             return fail(-200462, task->name);
         // Buffered generation needs two samples per channel at least.
-        if (task->fill < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
+        if (written < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
             return fail(-200609, task->name);
     }
     if (s.module_holder != 0 && s.module_holder != task->serial)
         return fail(-50103, task->name);
-    if (task->timed)
-        start_generation(s, task);
+    if (task->timed) {
+        const std::uint64_t before = task->fill;
+        task->fill = written;
+        try {
+            start_generation(s, task);
+        } catch (...) {
+            task->fill = before;
+            throw;
+        }
+        task->kept = 0;
+    }
     task->state = RunState::Running;
     task->abort_status = 0;
     task->abort_text.clear();
@@ -152,7 +179,7 @@ int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool
         return write_immediate(s, task, array, auto_start, written);
     if (!task->regen)
         return write_streaming(s, held, task, array, auto_start, timeout, written);
-    return write_before_start(s, task, array, auto_start, written);
+    return write_regenerating(s, held, task, array, auto_start, timeout, written);
 }
 
 int32 op_start(Sim &s, TaskHandle handle)

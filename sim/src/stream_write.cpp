@@ -13,6 +13,7 @@ namespace {
 
 constexpr int32 kPastTheEnd = -200289;
 constexpr int32 kNoSpaceYet = -200292;
+constexpr int32 kUnderflow = -200290;
 
 int32 generation_error(const Generation &g)
 {
@@ -78,8 +79,17 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
             return 0;
         if (const int32 status = generation_gone(*task, *g, task->generation))
             return status;
+        // The clock ran the ring dry while nobody (not even the thread
+        // that should end the generation) looked: nothing more is taken.
+        if (ran_dry(*g, *task))
+            return fail(kUnderflow, task->name);
+        // A finite regenerating generation that has made all its scans
+        // takes no more writes, as when it is over.
         const std::uint64_t made = generated_now(*g, *task);
-        const std::uint64_t n = std::min(array.scans - done, ring - (task->fill - made));
+        if (g->regen && !g->continuous && made >= scans_limit(*g))
+            return refuse_while_running(*task);
+        task->fill = write_position(*g, *task, made);
+        const std::uint64_t n = std::min(array.scans - done, space_while_running(*g, *task, made));
         if (n > 0) {
             // Rows about to be overwritten hold generated scans not yet
             // captured, and the last scan generated, which the outputs hold.
@@ -124,6 +134,16 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
 }
 
 }  // namespace
+
+int32 write_regenerating(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
+                         bool auto_start, float64 timeout, int32 *written)
+{
+    if (task->state != RunState::Running || !task->generation)
+        return write_before_start(s, task, array, auto_start, written);
+    if (array.scans == 0)
+        return 0;
+    return write_while_running(s, held, task, array, timeout, written);
+}
 
 int32 write_streaming(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
                       bool auto_start, float64 timeout, int32 *written)

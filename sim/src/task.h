@@ -28,9 +28,11 @@ struct Generation {
     double rate = 0;
     bool continuous = false;
     std::uint64_t scans = 0;          // planned length of a finite generation
-    // Regeneration allowed: the buffer's `fill` scans repeat as needed.
+    // Scan k sits in row k % ring of the buffer. Regeneration allowed: the
+    // `ring` scans written before the start repeat as needed, and a write
+    // while it runs replaces the rows the generation has passed.
     // Not allowed: the buffer is a ring of `ring` scans that the host keeps
-    // filling; scan k sits in row k % ring, and a scan is generated once.
+    // filling, and a scan is generated once.
     bool regen = true;
     std::uint64_t ring = 0;
     Clock::time_point start;
@@ -70,7 +72,9 @@ struct Task {
     std::vector<Channel> channels;
 
     bool timed = false;  // a sample clock is configured
-    double rate = 0;
+    double rate = 0;           // as the clock runs it: coerced
+    std::string clock_source;  // "" for the module's own clock
+    std::int32_t clock_edge = DAQmx_Val_Rising;
     std::int32_t mode = DAQmx_Val_FiniteSamps;
     std::uint64_t samps_per_chan = 0;
     bool buffer_configured = false;
@@ -79,7 +83,12 @@ struct Task {
     bool regen = true;         // DAQmx_Val_AllowRegen, the driver's default
 
     SampleBuffer buffer;       // scans of one value per channel
-    std::uint64_t fill = 0;    // scans written since the last stop
+    // Scans written since the last stop: the write position. A generation
+    // that regenerates keeps counting the writes made while it runs.
+    std::uint64_t fill = 0;
+    // Scans a stop left in the buffer, as written, for the next start to
+    // play again; a write before that start replaces them.
+    std::uint64_t kept = 0;
 
     DAQmxDoneEventCallbackPtr done_callback = nullptr;
     void *done_data = nullptr;
@@ -99,6 +108,8 @@ struct Task {
     std::string abort_text;
 
     TaskHandle handle() const { return handle_of(serial); }
+    // A change of configuration: what was written means nothing now.
+    void drop_written() { fill = kept = 0; }
     std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }
 };
 

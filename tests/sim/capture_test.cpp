@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -292,6 +294,113 @@ TEST_F(CaptureTest, ARegeneratedWaveformIsCapturedRepeatedAsOneGeneration)
         EXPECT_EQ(outputs(), std::vector<double>(wave.begin() + last, wave.begin() + last + 4));
         ASSERT_EQ(DAQmxClearTask(task), 0);
     }
+}
+
+// `scans` scans of `wave` (scans of four values) from its first, repeated.
+std::vector<double> repeated(const std::vector<double> &wave, std::uint64_t scans)
+{
+    const std::uint64_t rows = wave.size() / 4;
+    std::vector<double> frames;
+    for (std::uint64_t i = 0; i < scans; ++i)
+        frames.insert(frames.end(), wave.begin() + 4 * (i % rows), wave.begin() + 4 * (i % rows + 1));
+    return frames;
+}
+
+std::vector<double> negated(std::vector<double> values)
+{
+    for (double &v : values)
+        v = -v;
+    return values;
+}
+
+TEST_F(CaptureTest, TheCaptureIsAtTheRateTheClockRuns)
+{
+    const std::string path = tempPath("coerced.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(10, 48000);  // runs at 80 MHz / 1667 = 47990.4
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    expectHeader(readWav(path), 47990, 10);
+}
+
+// A stopped task that kept its buffer plays it again from its first scan,
+// whether it was stopped part-way or not.
+TEST_F(CaptureTest, ARestartedTaskIsCapturedFromItsFirstScanAgain)
+{
+    const std::string path = tempPath("restart.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTimedTask(25, 100);
+    ASSERT_EQ(DAQmxCfgOutputBuffer(task, 10), 0);
+    const std::vector<double> wave = ramp(10);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(55));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 first = generatedScans(task);
+    EXPECT_LT(first, 25u);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    std::vector<double> expected = repeated(wave, first);
+    const std::vector<double> second = repeated(wave, 25);
+    expected.insert(expected.end(), second.begin(), second.end());
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100, first + 25);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
+// A write to a running regenerating task lands at the write position: once
+// the buffer was written whole, the start of the next pass. The capture
+// shows the old scans up to there and the new ones after, none lost or
+// doubled. At time scale 0 the clock waits for the writer.
+TEST_F(CaptureTest, WritesWhileRegeneratingShowTheOldScansUpToTheChangeAndTheNewAfter)
+{
+    const std::string path = tempPath("rewritten.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTask();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 10), 0);
+    const std::vector<double> a = ramp(10), b = negated(ramp(10));
+    ASSERT_EQ(write(task, a), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(write(task, b), 0);
+    ASSERT_EQ(write(task, std::vector<double>(a.begin(), a.begin() + 16)), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    std::vector<double> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), a.begin(), a.begin() + 16);
+    Wav wav = readWav(path);
+    expectHeader(wav, 1000, 24);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+
+    // In real time: a pass of 250 scans lasts a quarter of a second, and a
+    // write of the whole buffer made during one pass replaces the next.
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 250), 0);
+    const std::vector<double> old_wave = ramp(250), new_wave = negated(ramp(250));
+    ASSERT_EQ(write(task, old_wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uInt64 before = generatedScans(task);
+    ASSERT_EQ(write(task, new_wave, nullptr, 10.0), 0) << errorText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 scans = generatedScans(task);
+    wav = readWav(path);
+    expectHeader(wav, 1000, scans);
+    const std::string old_frames = frameBytes(repeated(old_wave, scans));
+    const std::string new_frames = frameBytes(repeated(new_wave, scans));
+    std::size_t change = 0;
+    while (change < scans && wav.data.compare(change * 32, 32, old_frames, change * 32, 32) == 0)
+        ++change;
+    // At the start of the pass after the one the write was made in (the
+    // next one, should the generation have moved on meanwhile).
+    const uInt64 next_pass = (before / 250 + 1) * 250;
+    EXPECT_TRUE(change == next_pass || change == next_pass + 250) << change << " after " << before;
+    ASSERT_LT(change, scans);
+    EXPECT_EQ(wav.data.compare(change * 32, std::string::npos, new_frames, 0, (scans - change) * 32), 0);
 }
 
 TEST_F(CaptureTest, UnwritablePathIsRefused)

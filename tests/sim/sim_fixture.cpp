@@ -85,6 +85,13 @@ int32 SimTest::write(TaskHandle task, const std::vector<double> &values, int32 *
                                values.data(), written, nullptr);
 }
 
+uInt64 generatedScans(TaskHandle task)
+{
+    uInt64 scans = 0;
+    EXPECT_EQ(DAQmxGetWriteTotalSampPerChanGenerated(task, &scans), 0);
+    return scans;
+}
+
 std::vector<double> ramp(std::uint64_t scans)
 {
     std::vector<double> values(scans * 4);
