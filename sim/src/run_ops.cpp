@@ -152,7 +152,7 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
 }
 
 int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout,
-               bool32 layout, const float64 *values, int32 *written)
+               bool32 layout, const float64 *values, int32 *written, bool unscaled)
 {
     // The driver reports what it wrote, so a refused write reports 0.
     if (written)
@@ -174,7 +174,7 @@ int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool
     if (auto_start && (task->done_callback || task->every_n_callback))
         return fail(-200985, task->name);
     const WriteArray array{values, static_cast<std::uint64_t>(samps_per_chan),
-                           layout == DAQmx_Val_GroupByScanNumber};
+                           layout == DAQmx_Val_GroupByScanNumber, unscaled};
     if (!task->timed)
         return write_immediate(s, task, array, auto_start, written);
     if (!task->regen)

@@ -213,7 +213,21 @@ TraceLine &TraceLine::samples(const float64 *values, std::uint64_t count)
     return *this;
 }
 
-void TraceLine::unknown_samples(const float64 *values)
+TraceLine &TraceLine::integers(bool present, const long long *shown, std::uint64_t n, bool more)
+{
+    next();
+    if (!present) {
+        line_ += "NULL";
+        return *this;
+    }
+    line_ += '[';
+    for (std::uint64_t i = 0; i < n; ++i)
+        line_ += (i ? ", " : "") + std::to_string(shown[i]);
+    line_ += more ? ", ...]" : "]";
+    return *this;
+}
+
+void TraceLine::unknown_samples(const void *values)
 {
     next();
     line_ += values ? "[...]" : "NULL";

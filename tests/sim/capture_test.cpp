@@ -2,6 +2,8 @@
 // for bit, readable after every generation, even when the host dies.
 #include "sim_fixture.h"
 
+#include "daqmx_timing_api.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -401,6 +403,25 @@ TEST_F(CaptureTest, WritesWhileRegeneratingShowTheOldScansUpToTheChangeAndTheNew
     EXPECT_TRUE(change == next_pass || change == next_pass + 250) << change << " after " << before;
     ASSERT_LT(change, scans);
     EXPECT_EQ(wav.data.compare(change * 32, std::string::npos, new_frames, 0, (scans - change) * 32), 0);
+}
+
+// Unscaled writes are captured as the volts their codes stand for, channel
+// after channel as written.
+TEST_F(CaptureTest, UnscaledWritesAreCapturedAsVolts)
+{
+    const std::string path = tempPath("unscaled.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(3, 1000);
+    const int16 codes[12] = {-32768, 0, 32767, 1, 2, 3, -1, -2, -3, 16384, 8192, 4096};
+    ASSERT_EQ(DAQmxWriteBinaryI16(task, 3, 1, -1, DAQmx_Val_GroupByChannel, codes, nullptr, nullptr), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    std::vector<double> expected;
+    for (int scan = 0; scan < 3; ++scan)
+        for (int channel = 0; channel < 4; ++channel)
+            expected.push_back(codes[channel * 3 + scan] * (10.0 / 32768));
+    const Wav wav = readWav(path);
+    expectHeader(wav, 1000, 3);
+    EXPECT_EQ(wav.data, frameBytes(expected));
 }
 
 TEST_F(CaptureTest, UnwritablePathIsRefused)
