@@ -14,6 +14,22 @@ namespace {
 
 constexpr std::int32_t kUnderflow = -200290;
 
+// Below time scale 1 a stream's buffer lasts at least this long in real
+// time: however fast the simulation runs, a host that keeps up in real
+// time with the buffer the driver gave it does not run dry.
+constexpr double kStreamBufferFloorSeconds = 0.5;
+
+// The time scale a generation runs at: the setting's, except that a
+// stream's buffer of `ring` scans drains in no less than the floor (and
+// never slower than real time on that account).
+double scale_of(double setting, const Generation &g)
+{
+    if (g.regen || setting <= 0 || setting >= 1 || g.ring == 0)
+        return setting;
+    const double floor = kStreamBufferFloorSeconds * g.rate / static_cast<double>(g.ring);
+    return std::min(1.0, std::max(setting, floor));
+}
+
 // Generation errors that get the driver's own text from a done#N rule.
 constexpr std::int32_t kGenerationErrors[] = {kUnderflow, -200018, -200016, -200621};
 
@@ -236,7 +252,7 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->regen = task->regen;
     g->ring = task->regen ? task->fill : task->buffer_scans();
     g->held_row.reserve(task->channels.size());  // so that no write allocates
-    g->scale = s.settings.time_scale();
+    g->scale = scale_of(s.settings.time_scale(), *g);
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;
         g->injected_text = injected_text(*rule, task->name);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -205,6 +206,29 @@ TEST_F(StreamingTest, ABufferThatRunsDryStopsTheGeneration)
     // A write now learns why it is too late.
     EXPECT_EQ(write(task, signal), -200290);
     EXPECT_EQ(errorText(), taskError(kUnderflowText, "task1", -200290));
+}
+
+// Below time scale 1 a buffer's worth of scans drains in no less than half
+// a second of real time (never slower than real time on that account): at
+// time scale 0.001 a host that keeps up in real time with half a second of
+// buffer, the library's default, does not run dry after half a millisecond.
+TEST_F(StreamingTest, BelowTimeScaleOneABufferLastsAtLeastHalfASecondOfRealTime)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(0.001), 0);
+    std::vector<double> signal(4 * 10000);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.001 * static_cast<double>(i));
+    TaskHandle task = makeStreamTask(10000, 5000, 10000);
+    ASSERT_EQ(write(task, scans(signal, 0, 5000)), 0);
+    const auto start = Clock::now();
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    for (std::size_t at = 5000; at < 10000; at += 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 25,000 scans/s: ahead of real time
+        ASSERT_EQ(write(task, scans(signal, at, 500)), 0) << errorText();
+    }
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0) << errorText();
+    EXPECT_EQ(generatedScans(task), 10000u);
+    EXPECT_GE(secondsSince(start), 0.9);  // a second of signal, in real time
 }
 
 TEST_F(StreamingTest, ARuleInjectsAnUnderflowAfterSoManyScans)

@@ -117,7 +117,9 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
     EXPECT_EQ(seen[1].scans, 0u);  // 1000 s per scan: none was out yet
     EXPECT_EQ(seen[2].scans, 5u);
     EXPECT_EQ(seen[4].scans, 20u);
-    EXPECT_NEAR(seen[4].end - seen[4].start, 0.01, 2e-6);  // 20 scans at 1 kHz, time scale 0.5
+    // 20 scans at 1 kHz: below time scale 1 a stream's buffer of 20 ms
+    // drains in real time, for it lasts less than the floor of 0.5 s.
+    EXPECT_NEAR(seen[4].end - seen[4].start, 0.02, 2e-6);
 }
 
 // A block playback leaves dead time between its generations; a streamed
@@ -146,7 +148,7 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
     }
     EXPECT_EQ(seen[3].task, 2u);
     EXPECT_EQ(seen[3].scans, 300u);
-    EXPECT_NEAR(seen[3].end - seen[3].start, 0.15, 2e-6);
+    EXPECT_NEAR(seen[3].end - seen[3].start, 0.3, 2e-6);  // a stream's buffer of 0.3 s: in real time
 }
 
 TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
