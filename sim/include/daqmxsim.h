@@ -2,7 +2,8 @@
  * Control interface of the simulated chassis: the stand-in for the driver's
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
- * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE), read
+ * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_CAPTURE_LIMIT,
+ * DAQMXSIM_TIMELINE), read
  * once at the first call of any function of the simulator; a control call
  * made afterwards overrides it. Any other variable whose name starts with
  * DAQMXSIM_ is taken for a misspelt setting: every driver call then fails,
@@ -64,6 +65,13 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
  * be opened or written makes every driver call fail, quoting it, until the
  * capture is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
+
+/* The most bytes of samples one capture may write over all its numbered
+ * files (DAQMXSIM_CAPTURE_LIMIT; 16 GiB by default, 0 for no limit). A
+ * generation whose capture would pass it ends with -209800 at the last scan
+ * that fits, its text naming the setting; the capture keeps what it holds.
+ * A new capture (daqmxsim_set_capture) starts the count anew. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture_limit(unsigned long long bytes);
 
 /* Starts a new timeline (the file is truncated and gets its header line):
  * one CSV row "task,start,end,scans,status" per sample-clock generation

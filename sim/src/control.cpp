@@ -103,6 +103,15 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
     });
 }
 
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture_limit(unsigned long long bytes)
+{
+    return control_call([bytes](Sim &s) {
+        s.capture.set_limit(bytes);
+        s.settings.clear_problem(Setting::CaptureLimit);
+        return 0;
+    });
+}
+
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
 {
     return control_call([path](Sim &s) {

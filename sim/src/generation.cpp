@@ -1,5 +1,6 @@
 #include "generation.h"
 
+#include "capture_pieces.h"
 #include "error_text.h"
 #include "every_n_event.h"
 #include "trace_format.h"
@@ -52,13 +53,16 @@ struct End {
     std::int32_t status;
 };
 
+// The status of an end before the host's: a failed capture's, or a rule's.
+std::int32_t early_status(const Generation &g) { return g.capture_status != 0 ? g.capture_status : g.injected; }
+
 End planned_end(const Generation &g, const Task &task)
 {
     const std::uint64_t limit = limit_of(g);
     if (g.regen)
-        return {limit != UINT64_MAX, limit, g.injected};
+        return {limit != UINT64_MAX, limit, early_status(g)};
     if (task.fill >= limit)
-        return {true, limit, g.injected};
+        return {true, limit, early_status(g)};
     // The ring runs dry; at time scale 0 the clock waits for the writer.
     if (g.scale == 0)
         return {false, 0, 0};
@@ -73,6 +77,9 @@ const double *row_of(const Task &task, const Generation &g, std::uint64_t scan)
 void account(Sim &s, Task &task, Generation &g, std::uint64_t scans)
 {
     capture_generated(s, task, g, scans);
+    // A capture that failed ends the generation at its last scan captured.
+    if (g.capture_status != 0)
+        scans = std::min(scans, g.captured);
     g.generated = scans;
     g.ended = true;
     if (scans == 0 || task.fill == 0)
@@ -101,11 +108,19 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         const auto changed = [&] { return g.cancelled || task.fill != seen; };
         at = end.ends && g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
         const bool at_end = end.ends && at != Clock::time_point::max() && Clock::now() >= at;
+        // A regenerating generation's capture, a piece at a time, and all
+        // of it by its end.
+        const std::uint64_t piece = piece_due(g, clock_count(g, task), at_end, end.scans);
         // Every-N events come as their scans are generated, and all those
         // due by the end before it.
         const std::uint64_t event = next_every_n_scan(task, g);
-        if (event != UINT64_MAX && (event <= generated_now(g, task) || (at_end && event <= end.scans))) {
+        if (event != UINT64_MAX &&
+            (event <= generated_now(g, task) || (at_end && piece == 0 && event <= end.scans))) {
             call_every_n(s, held, task, g, self);
+            continue;
+        }
+        if (piece != 0) {
+            write_piece(s, held, task, g, piece);
             continue;
         }
         if (at_end)
@@ -114,15 +129,18 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         const Clock::time_point event_at = event != UINT64_MAX && g.scale > 0 ? time_of_scan(g, event) : wake;
         if (event_at < wake)
             wake = event_at + std::chrono::microseconds(1);  // past the rounding of the clock's scan count
+        if (g.piece_scans > 0 && g.scale > 0)
+            wake = std::min(wake, next_piece_at(g));
         if (wake == Clock::time_point::max())
             s.changed.wait(held, changed);
         else
             s.changed.wait_until(held, wake, changed);
     }
     account(s, task, g, end.scans);
-    g.status = end.status;
-    g.error_text = end.status == g.injected ? g.injected_text
-                                            : format_error(kUnderflow, message_for(kUnderflow), {}, task.name);
+    g.status = g.capture_status != 0 ? g.capture_status : end.status;
+    g.error_text = g.capture_status != 0 ? g.capture_text
+                   : end.status == g.injected ? g.injected_text
+                                              : format_error(kUnderflow, message_for(kUnderflow), {}, task.name);
     task.state = RunState::Done;
     if (s.trace.enabled())
         s.write_trace("done(" + trace_handle(task.handle(), s.tasks.numbering()) + ", " + std::to_string(g.status) +
@@ -177,6 +195,13 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
 {
     if (g.ended)
         return g.generated;
+    const std::uint64_t made = clock_count(g, task);
+    // A capture in pieces holds the count within a piece of it.
+    return g.piece_scans > 0 && made > g.captured + g.piece_scans ? g.captured + g.piece_scans : made;
+}
+
+std::uint64_t clock_count(const Generation &g, const Task &task)
+{
     const std::uint64_t limit = limit_of(g);
     if (g.scale == 0) {
         if (g.regen)  // a continuous generation makes one pass before a stop
@@ -228,7 +253,7 @@ Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans)
 
 void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t scans)
 {
-    if (scans <= g.captured)
+    if (scans <= g.captured || g.capture_status != 0)
         return;
     const std::uint64_t rows = g.ring;
     const std::size_t nch = task.channels.size();
@@ -236,8 +261,10 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
         int outputs[chassis::kOutputs];
         for (std::size_t c = 0; c < nch; ++c)
             outputs[c] = task.channels[c].output;
-        s.write_capture(g.rate, scans - g.captured,
-                         {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
+        const Appended appended = s.write_capture(g.rate, scans - g.captured,
+                                                  {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
+        if (!appended.ok)
+            return note_capture_failure(s, task, g, g.captured, appended);
     }
     g.captured = scans;
 }
@@ -253,6 +280,10 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
     g->ring = task->regen ? task->fill : task->buffer_scans();
     g->held_row.reserve(task->channels.size());  // so that no write allocates
     g->scale = scale_of(s.settings.time_scale(), *g);
+    if (g->regen && s.capture.active()) {
+        g->piece_scans = piece_scans_for(task->channels.size());
+        g->piece.reserve(g->piece_scans * task->channels.size());
+    }
     if (const FaultRule *rule = s.faults.match(Fn::Done, number)) {
         g->injected = rule->status;
         g->injected_text = injected_text(*rule, task->name);
@@ -281,8 +312,8 @@ void cancel_generation(Sim &s, Task &task, std::int32_t status, std::string text
     Generation &g = *task.generation;
     account(s, task, g, generated_now(g, task));
     g.cancelled = true;
-    g.status = status;
-    g.error_text = std::move(text);
+    g.status = g.capture_status != 0 ? g.capture_status : status;
+    g.error_text = g.capture_status != 0 ? g.capture_text : std::move(text);
     record_row(s, task, g, Clock::now());
     g.released = true;
     s.changed.notify_all();

@@ -36,6 +36,9 @@ void cancel_generation(Sim &sim, Task &task, std::int32_t status, std::string te
 // Scans per channel generated so far.
 std::uint64_t generated_now(const Generation &g, const Task &task);
 
+// ... by the clock alone, however far behind its capture is.
+std::uint64_t clock_count(const Generation &g, const Task &task);
+
 // The scans after which it ends whatever the host writes (UINT64_MAX for
 // a continuous generation that nothing ends).
 std::uint64_t scans_limit(const Generation &g);

@@ -6,6 +6,7 @@
 #include "trace_format.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -122,6 +123,16 @@ void read_environment(Sim &sim)
     const std::string capture = environment_value("DAQMXSIM_CAPTURE");
     if (!capture.empty() && !sim.capture.start(capture, why))
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
+    if (const std::string value = environment_value("DAQMXSIM_CAPTURE_LIMIT"); !value.empty()) {
+        std::uint64_t bytes = 0;
+        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), bytes);
+        if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size())
+            sim.capture.set_limit(bytes);
+        else
+            sim.settings.set_problem(Setting::CaptureLimit,
+                                     unusable("DAQMXSIM_CAPTURE_LIMIT", value,
+                                              "the limit is a whole number of bytes, 0 for none"));
+    }
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
     if (!timeline.empty() && !sim.timeline.open(timeline, why))
         sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));

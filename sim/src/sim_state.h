@@ -52,7 +52,10 @@ struct Sim {
     // lock held. A file that cannot take what is written becomes a setting
     // that cannot be used: every later driver call fails, quoting it.
     void write_trace(const std::string &line);
-    void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    Appended write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    // What an append the caller made without the lock held says; called
+    // with it held again.
+    void capture_written(const Appended &appended);
     void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status);
 };
 

@@ -17,6 +17,10 @@ constexpr int32 kUnderflow = -200290;
 
 int32 generation_error(const Generation &g)
 {
+    if (g.capture_status != 0 && !g.ended) {
+        set_thread_error(g.capture_text);
+        return g.capture_status;
+    }
     set_thread_error(g.error_text);
     return g.status;
 }
@@ -94,6 +98,8 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
             // Rows about to be overwritten hold generated scans not yet
             // captured, and the last scan generated, which the outputs hold.
             capture_generated(s, *task, *g, made);
+            if (g->capture_status != 0)
+                return generation_error(*g);  // it ends where its capture stopped
             if (made > 0) {
                 const double *last = task->buffer.data() + ((made - 1) % ring) * task->channels.size();
                 g->held_row.assign(last, last + task->channels.size());

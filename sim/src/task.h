@@ -55,6 +55,15 @@ struct Generation {
     std::uint64_t held_after = 0;
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
+    // A capture that failed (its file, or its limit) ends the generation at
+    // the last scan it holds, with this status and text.
+    std::int32_t capture_status = 0;
+    std::string capture_text;
+    // A regenerating generation's capture is written by its own thread, a
+    // piece of at most this many scans at a time (0: none; see
+    // capture_pieces.h), from this buffer.
+    std::uint64_t piece_scans = 0;
+    std::vector<double> piece;
     std::thread::id callback_thread;  // while the done callback runs
     std::uint64_t every_n_fired = 0;  // every-N-samples events called so far
 };

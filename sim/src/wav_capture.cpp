@@ -1,5 +1,6 @@
 #include "wav_capture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,9 +50,11 @@ std::string WavCapture::numbered(const std::string &path, unsigned number)
 
 bool WavCapture::start(const std::string &path, std::string &why)
 {
+    const std::lock_guard<std::mutex> held(mutex_);
     file_.close();
     path_ = path;
     number_ = 0;
+    bytes_ = 0;
     if (path.empty() || open_next(0))
         return true;
     why = std::string(file_.is_open() ? "the file cannot be written: " : "the file cannot be opened for writing: ") +
@@ -95,25 +98,53 @@ bool WavCapture::write_sizes()
     return file_.write_at(0, h, sizeof h);
 }
 
-bool WavCapture::give_up(const char *what, std::string &why)
+bool WavCapture::active()
 {
-    why = "the capture file \"" + numbered(path_, number_) + "\" cannot be " + what + ": " + file_.reason();
-    file_.close();
-    return false;
+    const std::lock_guard<std::mutex> held(mutex_);
+    return file_.is_open();
 }
 
-bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source, std::string &why)
+void WavCapture::set_limit(std::uint64_t bytes)
 {
+    const std::lock_guard<std::mutex> held(mutex_);
+    limit_ = bytes;
+}
+
+std::uint64_t WavCapture::limit()
+{
+    const std::lock_guard<std::mutex> held(mutex_);
+    return limit_;
+}
+
+Appended WavCapture::give_up(const char *what, std::uint64_t scans)
+{
+    Appended result;
+    result.ok = false;
+    result.scans = scans;
+    result.why = "the capture file \"" + numbered(path_, number_) + "\" cannot be " + what + ": " + file_.reason();
+    file_.close();
+    return result;
+}
+
+Appended WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source)
+{
+    const std::lock_guard<std::mutex> held(mutex_);
+    return append_held(rate, scans, source);
+}
+
+Appended WavCapture::append_held(double rate, std::uint64_t scans, const CaptureSource &source)
+{
+    Appended result;
     if (!file_.is_open() || scans == 0 || source.rows == 0)
-        return true;
+        return result;
     const std::size_t nch = source.channels;
     double chunk[kChunkFrames * kChannels];
     for (std::uint64_t scan = 0; scan < scans;) {
         if (rate_ != 0 && (rate_ != rate || (frames_ + 1) * kFrameBytes > kMaxDataBytes)) {
             if (!write_sizes())
-                return give_up("written", why);
+                return give_up("written", scan);
             if (!open_next(rate))
-                return give_up(file_.is_open() ? "written" : "opened for writing", why);
+                return give_up(file_.is_open() ? "written" : "opened for writing", scan);
         }
         rate_ = rate;
         std::uint64_t n = scans - scan;
@@ -121,6 +152,17 @@ bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
             n = kChunkFrames;
         if (n > kMaxDataBytes / kFrameBytes - frames_)
             n = kMaxDataBytes / kFrameBytes - frames_;
+        // The whole scans that keep all the files within the limit.
+        if (limit_ > 0 && n > (limit_ - std::min(limit_, bytes_)) / kFrameBytes)
+            n = (limit_ - std::min(limit_, bytes_)) / kFrameBytes;
+        if (n == 0) {
+            result.ok = false;
+            result.over_limit = true;
+            result.scans = scan;
+            result.why = "the capture would pass its limit, DAQMXSIM_CAPTURE_LIMIT=" + std::to_string(limit_) +
+                         " bytes of samples over all its files";
+            return write_sizes() ? result : give_up("written", scan);
+        }
         for (std::uint64_t i = 0; i < n; ++i) {
             double *frame = chunk + i * kChannels;
             std::memcpy(frame, source.levels, kFrameBytes);
@@ -129,11 +171,13 @@ bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
                 std::memcpy(frame + source.outputs[c], row + c, sizeof(double));
         }
         if (!file_.write(chunk, static_cast<std::size_t>(n * kFrameBytes)))
-            return give_up("written", why);
+            return give_up("written", scan);
         frames_ += n;
+        bytes_ += n * kFrameBytes;
         scan += n;
     }
-    return write_sizes() || give_up("written", why);
+    result.scans = scans;
+    return write_sizes() ? result : give_up("written", scans);
 }
 
 }  // namespace daqmxsim

@@ -424,6 +424,83 @@ TEST_F(CaptureTest, UnscaledWritesAreCapturedAsVolts)
     EXPECT_EQ(wav.data, frameBytes(expected));
 }
 
+// A loop of 1,000 scans played 20,000 times at time scale 0 (640 MB of
+// capture): its thread writes the capture a piece at a time, without the
+// simulator's lock, its count advancing with the pieces; an abort stops it
+// there, and leaves the count and the capture equal.
+TEST_F(CaptureTest, ARegeneratedCaptureIsWrittenInPiecesAndStopsAtAnAbort)
+{
+    const std::string path = tempPath("pieces.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    constexpr std::uint64_t kTotal = 1000 * 20000;
+    TaskHandle task = makeTimedTask(kTotal, 100000);
+    ASSERT_EQ(DAQmxCfgOutputBuffer(task, 1000), 0);
+    const std::vector<double> wave = ramp(1000);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    const uInt64 early = generatedScans(task);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uInt64 later = generatedScans(task);
+    EXPECT_LT(early, later);
+    EXPECT_LT(later, kTotal);
+    ASSERT_EQ(DAQmxTaskControl(task, DAQmx_Val_Task_Abort), 0);
+    const uInt64 scans = generatedScans(task);
+    EXPECT_GE(scans, later);
+    EXPECT_LT(scans, kTotal);
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100000, scans);
+    EXPECT_EQ(wav.data, frameBytes(repeated(wave, scans)));
+}
+
+// A capture that would pass its limit ends the generation that would pass
+// it, at the last scan that fits, with -209800 and a text that names the
+// setting; the capture stays valid, and the next generation has no room.
+TEST_F(CaptureTest, ACaptureThatWouldPassItsLimitEndsItsGenerationThere)
+{
+    const std::string path = tempPath("limited.wav");
+    const std::vector<double> wave = ramp(10);
+    for (const bool regen : {true, false}) {
+        SCOPED_TRACE(regen ? "regenerated" : "streamed");
+        ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+        ASSERT_EQ(daqmxsim_set_capture_limit(25 * 32), 0);  // 25 scans of four channels
+        TaskHandle task = regen ? makeTimedTask(40, 1000) : makeStreamTask(40, 10, 1000);
+        ASSERT_EQ(DAQmxCfgOutputBuffer(task, 10), 0);
+        ASSERT_EQ(write(task, wave), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        int32 status = 0;
+        for (int block = 0; block < 3 && !regen && status == 0; ++block)
+            status = write(task, wave);
+        EXPECT_EQ(status, regen ? 0 : -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(errorText(), taskError("Simulated driver: the capture would pass its limit, "
+                                         "DAQMXSIM_CAPTURE_LIMIT=800 bytes of samples over all its files.",
+                                         "task1", -209800));
+        EXPECT_EQ(generatedScans(task), 25u);
+        EXPECT_EQ(outputs(), std::vector<double>(wave.begin() + 16, wave.begin() + 20));
+        const Wav wav = readWav(path);
+        expectHeader(wav, 1000, 25);
+        EXPECT_EQ(wav.data, frameBytes(repeated(wave, 25)));
+        // Nothing more fits; the other calls are fine.
+        ASSERT_EQ(DAQmxStopTask(task), 0);
+        ASSERT_EQ(write(task, wave), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        // A stream captures what it generated when the next write comes.
+        EXPECT_EQ(regen ? 0 : write(task, wave), regen ? 0 : -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(generatedScans(task), 0u);
+        EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+        ASSERT_EQ(DAQmxClearTask(task), 0);
+    }
+    // 0 for none.
+    ASSERT_EQ(daqmxsim_set_capture_limit(0), 0);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(40, 1000);
+    ASSERT_EQ(write(task, ramp(40)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    expectHeader(readWav(path), 1000, 40);
+}
+
 TEST_F(CaptureTest, UnwritablePathIsRefused)
 {
     EXPECT_EQ(daqmxsim_set_capture((tempPath("no-such-dir") + "/capture.wav").c_str()), -1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #if defined(__linux__)
@@ -162,6 +163,42 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+// A generation whose capture failed ends with the failure's status, and
+// its row says so: a numbered capture file that cannot be made (here: a
+// folder of its name), or a capture at its limit.
+TEST_F(TimelineTest, AGenerationWhoseCaptureFailedHasTheFailuresStatus)
+{
+    const std::string capture = tempPath("failing.wav");
+    const std::string second = tempPath("failing-2.wav");
+    ASSERT_TRUE(std::filesystem::create_directory(second));
+    ASSERT_EQ(daqmxsim_set_capture(capture.c_str()), 0);
+    TaskHandle task = makeTask();
+    for (const double rate : {1000.0, 500.0}) {
+        ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 4), 0);
+        ASSERT_EQ(write(task, ramp(4)), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), rate == 1000.0 ? 0 : -209800);
+        if (rate == 1000.0) {
+            ASSERT_EQ(DAQmxStopTask(task), 0);
+        }
+    }
+    std::filesystem::remove(second);
+    ASSERT_EQ(daqmxsim_set_capture(capture.c_str()), 0);  // a setting that can be used again
+    ASSERT_EQ(daqmxsim_set_capture_limit(5 * 32), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 500, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
+    ASSERT_EQ(write(task, ramp(4)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+    ASSERT_EQ(daqmxsim_set_capture_limit(0), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].status, 0);
+    EXPECT_EQ(seen[1].status, -209800);
+    EXPECT_EQ(seen[2].status, -209800);
+    EXPECT_EQ(seen[2].scans, 5u);
 }
 
 // A row that the file cannot take (here: a file size limit) is a setting
