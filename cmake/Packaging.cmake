@@ -21,13 +21,13 @@ if(AOQUAD_DRIVER STREQUAL "simulated")
   set(CPACK_PACKAGE_NAME aoquad-sim)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${aoquad_summary}, simulated (no hardware)")
   set(aoquad_description
-      "Built for aoquad's simulated chassis, a stand-in for the NI-DAQmx driver\nthat it carries: it plays on no hardware. For evaluation, development and\ntests without a chassis; a lab installs the package aoquad instead.\nHolds the library, its C headers, a CMake package and aoquad.pc, the\nconsole host aoquad-run, the simulated chassis and its header.")
+      "Built for aoquad's simulated chassis, a stand-in for the NI-DAQmx driver\nthat it carries: it plays on no hardware. For evaluation, development and\ntests without a chassis; a lab installs the package aoquad instead.\nHolds the library, its C headers, a CMake package and aoquad.pc, the\nconsole host aoquad-run, the Python package aoquad for Debian's python3,\nthe MATLAB and Octave toolbox, the simulated chassis and its header.")
   set(aoquad_other_package aoquad)
 else()
   set(CPACK_PACKAGE_NAME aoquad)
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${aoquad_summary} through NI-DAQmx")
   set(aoquad_description
-      "Built for the NI-DAQmx driver: it needs NI-DAQmx for Linux (libnidaqmx.so.1),\nwhich is no Debian package; install it from NI. Without it every output\ncall fails with a text that says so.\nHolds the library, its C headers, a CMake package and aoquad.pc and the\nconsole host aoquad-run.")
+      "Built for the NI-DAQmx driver: it needs NI-DAQmx for Linux (libnidaqmx.so.1),\nwhich is no Debian package; install it from NI. Without it every output\ncall fails with a text that says so.\nHolds the library, its C headers, a CMake package and aoquad.pc, the\nconsole host aoquad-run, the Python package aoquad for Debian's python3\nand the MATLAB and Octave toolbox.")
   set(aoquad_other_package aoquad-sim)
 endif()
 set(CPACK_PACKAGE_VENDOR "the aoquad developers")
@@ -54,5 +54,11 @@ else()
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS ${aoquad_other_package})
   # CPack puts the summary first.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${aoquad_description}")
+  # The Python package needs numpy; the library and aoquad-run do not.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS python3-numpy)
+  # What python3 compiled of the package goes with it.
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/debian-prerm.in ${CMAKE_BINARY_DIR}/debian/prerm @ONLY)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/prerm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 include(CPack)

@@ -111,14 +111,16 @@ endfunction()
 
 # daqmxsim.lib, for MSVC hosts of the simulator: on 32-bit the driver
 # functions under their stdcall names (as a host that declares them as the
-# driver does calls them) and the control functions under their cdecl ones;
-# on 64-bit the plain names.
+# driver does calls them), the variadic ones and the control functions
+# under their cdecl ones; on 64-bit the plain names.
 function(aoquad_simulator_import_library target)
   set(control ${DAQMXSIM_EXPORTS})
   list(FILTER control EXCLUDE REGEX "^DAQmx")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(stdcall_def ${PROJECT_SOURCE_DIR}/sim/platform/${target}-stdcall.def)
-    file(STRINGS ${stdcall_def} driver REGEX "^[ \t]*DAQmx[A-Za-z0-9]+@[0-9]+")
+    # Every driver function the .def lists: decorated (stdcall) or plain
+    # (the variadic ones, cdecl).
+    file(STRINGS ${stdcall_def} driver REGEX "^[ \t]*DAQmx[A-Za-z0-9]+(@[0-9]+)?[ \t]*$")
     list(TRANSFORM driver STRIP)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${stdcall_def})
   else()

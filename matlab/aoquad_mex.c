@@ -552,11 +552,14 @@ static void commandStreamEnd(const Call *call)
     }
 }
 
-/* () -> the library's text on the driver in use */
+/* () -> the library's text on the driver in use; without the driver, the
+ * same text saying which file was looked for and why it was not loaded. */
 static void commandDriverInfo(const Call *call)
 {
     char text[kTextSize];
-    check(aoquad_driver_info(text, sizeof text));
+    const int32 status = aoquad_driver_info(text, sizeof text);
+    if (status != AOQUAD_ERROR_DRIVER_MISSING)
+        check(status);
     call->plhs[0] = mxCreateString(text);
 }
 

@@ -173,6 +173,14 @@ int main(int argc, char **argv)
     if (argc >= 2 && strcmp(argv[1], "play") == 0)
         return runPlay(argc - 1, argv + 1, findFunction);
     if (argc > 2) {
+        /* The routines take no arguments; anything else is no command. */
+        int routine = 0;
+        for (size_t i = 0; i < sizeof kRoutines / sizeof kRoutines[0]; ++i)
+            routine |= strcmp(argv[1], kRoutines[i]) == 0;
+        if (routine)
+            fprintf(stderr, "aoquad-run: %s takes no arguments\n", argv[1]);
+        else
+            fprintf(stderr, "aoquad-run: unknown command '%s'\n", argv[1]);
         printUsage(stderr);
         return 2;
     }

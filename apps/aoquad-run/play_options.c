@@ -3,6 +3,7 @@
 #include "sound_file.h"
 
 #include <errno.h>
+#include <float.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -33,7 +34,10 @@ static int parseNumber(const char *text, double *value)
     char *end;
     errno = 0;
     *value = strtod(text, &end);
-    return end != text && *end == '\0' && errno != ERANGE && isfinite(*value);
+    /* strtod says ERANGE for a value too small for a normal double too
+     * (1e-320): that one is taken as it comes, an overflow is refused. */
+    const int overflow = errno == ERANGE && fabs(*value) > DBL_MIN;
+    return end != text && *end == '\0' && !overflow && isfinite(*value);
 }
 
 static int parseVolts(const char *text, PlayOptions *options)
@@ -80,6 +84,18 @@ static int malformed(const char *what, const char *text)
     return 2;
 }
 
+/* Whether the option of `arg` ("--name" or "--name=VALUE") came before,
+ * among the `count` option arguments in `given`. Each option is taken
+ * once: a second one would silently win, or mean nothing. */
+static int givenBefore(const char *arg, const char *const *given, int count)
+{
+    const size_t length = strcspn(arg, "=");
+    for (int i = 0; i < count; ++i)
+        if (strcspn(given[i], "=") == length && strncmp(given[i], arg, length) == 0)
+            return 1;
+    return 0;
+}
+
 int parsePlayOptions(int argc, char **argv, PlayOptions *options)
 {
     memset(options, 0, sizeof *options);
@@ -87,10 +103,18 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
     options->maxVolts = 10.0;
     options->gain = 1.0;
     long long count;
-    int files = 0, onlyFiles = 0;
+    int files = 0, onlyFiles = 0, optionCount = 0;
+    /* The option arguments so far; far more than there are options. */
+    const char *given[64];
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         const char *value;
+        if (!onlyFiles && strncmp(arg, "--", 2) == 0 && arg[2] != '\0') {
+            if (givenBefore(arg, given, optionCount))
+                return malformed("an option given twice", arg);
+            if (optionCount < (int)(sizeof given / sizeof given[0]))
+                given[optionCount++] = arg;
+        }
         if (onlyFiles || arg[0] != '-' || arg[1] == '\0') {
             options->file = arg;
             ++files;
@@ -106,6 +130,9 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
         } else if ((value = optionValue("--volts", argc, argv, &i)) != NULL) {
             if (!parseVolts(value, options))
                 return malformed("--volts takes two numbers, MIN,MAX", value);
+            if (!(options->minVolts < options->maxVolts))
+                return malformed("--volts takes MIN below MAX; this range is reversed or empty",
+                                 value);
         } else if ((value = optionValue("--device", argc, argv, &i)) != NULL) {
             if (*value == '\0')
                 return malformed("--device takes a device name", value);

@@ -4,10 +4,17 @@
 #include "sound_file_wav.h"
 #include "sound_input.h"
 
-#include <sndfile.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* libsndfile reads the formats other than WAV; a build without it (the
+ * Windows ones) reads WAV files and pipes with our own reader only. */
+#if defined(AOQUAD_RUN_WAV_ONLY)
+typedef struct NoSoundLibrary SNDFILE; /* never opened: library stays NULL */
+#else
+#include <sndfile.h>
+#endif
 
 /* Scans decoded at a time. */
 enum { kChunkScans = 4096 };
@@ -37,6 +44,11 @@ static SoundFile *fail(SoundFile *sound, char *error, size_t size, const char *r
 /* Any format libsndfile reads, from a regular file. */
 static int openWithLibrary(SoundFile *sound, char *error, size_t size)
 {
+#if defined(AOQUAD_RUN_WAV_ONLY)
+    return inputFailed(error, size, &sound->input,
+                       "not a WAV file of integer or float samples: other formats (FLAC, "
+                       "AIFF, ...) need libsndfile, which this build of aoquad-run lacks");
+#else
     SF_INFO info;
     memset(&info, 0, sizeof info);
     if (seekInput(&sound->input, 0, error, size) != 0)
@@ -54,6 +66,7 @@ static int openWithLibrary(SoundFile *sound, char *error, size_t size)
      * comes as the largest count. */
     sound->info.frames = info.frames == SF_COUNT_MAX ? -1 : info.frames;
     return 0;
+#endif
 }
 
 SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundInfo *info,
@@ -93,12 +106,16 @@ SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundI
         return fail(sound, error, size,
                     "a pipe must carry a WAV of integer or float samples");
     } else {
-        const int64_t declared = got == (int64_t)sizeof head
-                                     ? aiffDeclaredScans(&sound->input, head) : -1;
+        AiffCommon aiff;
+        const int isAiff =
+            got == (int64_t)sizeof head && readAiffCommon(&sound->input, head, &aiff) == 0;
         if (openWithLibrary(sound, error, size) != 0)
             return fail(sound, error, size, NULL);
-        if (declared > sound->info.frames)
-            sound->info.frames = declared;
+        if (isAiff && aiff.scans > sound->info.frames)
+            sound->info.frames = aiff.scans;
+        /* Refused by the driver as a WAV's rate of 0 is, not played at 1 scan/s. */
+        if (isAiff && aiff.rateIsZero)
+            sound->info.rate = 0;
     }
     if (sound->info.channels < 1 || sound->info.channels > kOutputs) {
         char reason[96];
@@ -115,6 +132,7 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
                          char *error, size_t size)
 {
     const int channels = sound->info.channels;
+#if !defined(AOQUAD_RUN_WAV_ONLY)
     if (sound->library != NULL) {
         const sf_count_t got = sf_readf_double(sound->library, sound->chunk.samples, n);
         /* The scans decoded before an error (a file cut short) come first;
@@ -128,6 +146,7 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
                 out[c][at + i] = sound->chunk.samples[i * channels + c];
         return got;
     }
+#endif
     const int64_t scanBytes = (int64_t)channels * sound->wav.bytesPerSample;
     if (sound->wav.dataBytes >= 0 && n > sound->wav.dataBytes / scanBytes - sound->scansRead)
         n = sound->wav.dataBytes / scanBytes - sound->scansRead;
@@ -143,6 +162,18 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
     return got / scanBytes;
 }
 
+/* Whether the library's decoder has met an error (which the next read
+ * reports); never for our WAV reader. */
+static int libraryFailed(const SoundFile *sound)
+{
+#if defined(AOQUAD_RUN_WAV_ONLY)
+    (void)sound;
+    return 0;
+#else
+    return sound->library != NULL && sf_error(sound->library) != SF_ERR_NO_ERROR;
+#endif
+}
+
 int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, size_t size)
 {
     int64_t done = 0;
@@ -153,8 +184,7 @@ int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, 
             return -1;
         done += got;
         sound->scansRead += got;
-        if (got < want && !*sound->input.stop && !sound->input.gaveUp &&
-            (sound->library == NULL || sf_error(sound->library) == SF_ERR_NO_ERROR))
+        if (got < want && !*sound->input.stop && !sound->input.gaveUp && !libraryFailed(sound))
             sound->ended = 1;
     }
     for (int c = sound->info.channels; c < kOutputs; ++c)
@@ -174,13 +204,23 @@ int rewindSound(SoundFile *sound, char *error, size_t size)
 {
     sound->scansRead = 0;
     sound->ended = 0;
+#if !defined(AOQUAD_RUN_WAV_ONLY)
     if (sound->library != NULL) {
-        if (sf_seek(sound->library, 0, SEEK_SET) < 0) {
-            snprintf(error, size, "%s: %s", sound->input.name, sf_strerror(sound->library));
+        if (sf_seek(sound->library, 0, SEEK_SET) >= 0)
+            return 0;
+        /* A decoder that met damage may not seek back (a FLAC damaged in
+         * its middle): the file is opened anew, its length kept. */
+        sf_close(sound->library);
+        sound->library = NULL;
+        const int64_t frames = sound->info.frames;
+        const int rate = sound->info.rate;
+        if (openWithLibrary(sound, error, size) != 0)
             return -1;
-        }
+        sound->info.frames = frames;
+        sound->info.rate = rate;
         return 0;
     }
+#endif
     return seekInput(&sound->input, sound->wav.dataOffset, error, size);
 }
 
@@ -193,8 +233,10 @@ void closeSound(SoundFile *sound)
 {
     if (sound == NULL)
         return;
+#if !defined(AOQUAD_RUN_WAV_ONLY)
     if (sound->library != NULL)
         sf_close(sound->library);
+#endif
     closeInput(&sound->input);
     free(sound);
 }

@@ -86,6 +86,32 @@ static int lengthUnknown(uint32_t length)
     return length == 0 || length == 0xFFFFFFFFu || length >= 0x7FFFF000u;
 }
 
+/* Whether the bytes from `at` to the end of a regular file are whole
+ * chunks, each a name of four printable characters and a length that
+ * fits: what a recorder that recorded nothing writes after its empty data
+ * chunk (a LIST chunk, say), where samples would otherwise be. The file is
+ * read from `at` again afterwards. */
+static int chunksFollow(SoundInput *input, int64_t at, char *error, size_t size)
+{
+    int64_t next = at;
+    int whole = 1, chunks = 0;
+    while (whole && next + 8 <= input->size && chunks < 64) {
+        unsigned char chunk[8];
+        if (seekInput(input, next, error, size) != 0 ||
+            readInput(input, chunk, sizeof chunk, error, size) != (int64_t)sizeof chunk)
+            return -1;
+        for (int i = 0; i < 4; ++i)
+            whole = whole && chunk[i] >= 0x20 && chunk[i] <= 0x7E;
+        const uint32_t length = little32(chunk + 4);
+        next += 8 + (int64_t)length + (length & 1);
+        ++chunks;
+    }
+    if (seekInput(input, at, error, size) != 0)
+        return -1;
+    /* The last chunk's pad byte may be missing. */
+    return whole && chunks > 0 && (next == input->size || next == input->size + 1);
+}
+
 int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size)
 {
     memset(layout, 0, sizeof *layout);
@@ -109,12 +135,24 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
             if (lengthUnknown(length)) {
                 /* A file that holds all of a length so large is simply that long. */
                 const int64_t held = input->seekable ? input->size - at : -1;
-                if (length == 0 || held < (int64_t)length)
+                /* In a file, the length is unknown only when the data runs
+                 * to its end: other chunks after it mean it is empty. */
+                const int followed =
+                    input->seekable && (length == 0 || held < (int64_t)length)
+                        ? chunksFollow(input, at, error, size) : 0;
+                if (followed < 0)
+                    return -1;
+                if (followed)
+                    layout->dataBytes = 0;
+                else if (length == 0 || held < (int64_t)length)
                     layout->dataBytes = -1;
             }
             return decodable;
         }
         if (memcmp(chunk, "fmt ", 4) == 0) {
+            /* Which of two would be meant cannot be told. */
+            if (formatRead)
+                return inputFailed(error, size, input, "it has two format chunks");
             decodable = readFormat(input, length, layout, error, size);
             if (decodable < 0)
                 return -1;

@@ -7,9 +7,12 @@
 // many times faster than 100,000 scans/s it writes.
 // TinyBlocksInRealTime: 3 s at 100,000 scans/s in blocks of 1 and 10 at
 // time scale 1; ok is 1 when it played to the end.
-// StopWhileStartFills: an abort or a close from another thread 50 ms into
-// a start that hands the driver its first two blocks (16,000,000 scans in
-// blocks of 1,000,000 or 8,000,000; goal: within 100 ms).
+// StopWhileStartFills: an abort or a close from another thread while a
+// start hands the driver its first two blocks (16,000,000 scans in blocks
+// of 1,000,000 or 8,000,000; goal: within 100 ms). It lands as soon as the
+// start is under way (its task exists); caught is the share of runs in
+// which the start had not returned yet (the others stopped a playback that
+// had just started).
 // AbortLatency: how long aoquad_outputs_abort takes at time scale 1, at
 // points spread over 1 s blocks (goal: median and maximum within 100 ms).
 #define AOQUAD_NO_MAIN
@@ -23,6 +26,7 @@
 #include "quiet_console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -125,29 +129,36 @@ void StopWhileStartFills(benchmark::State &state)
     const bool close = state.range(1) != 0;
     static const FourSines s(16000000, 1.0);
     quietSimulator(1.0);
-    double worst = 0, total = 0;
+    double worst = 0, total = 0, caught = 0;
     for (auto _ : state) {
         aoquad_outputs *outputs = openOrSkip(state);
         if (outputs == nullptr)
             return;
         int32 started = 0;
+        std::atomic<bool> returned{false};
         std::thread starter([&] {
             started = playSignal(aoquad_outputs_start, outputs, s, 100000.0, block);
+            returned = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Under way: the start has made its task, which it sets up and fills.
+        while (!returned && daqmxsim_live_tasks() == 0)
+            std::this_thread::yield();
         const auto start = std::chrono::steady_clock::now();
         const int32 stopped = close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs);
         const double t = seconds(start);
         starter.join();
         if (!close)
             aoquad_outputs_close(outputs);
-        if (stopped != 0 || started != AOQUAD_ERROR_ABORTED || daqmxsim_live_tasks() != 0)
+        if (stopped != 0 || (started != AOQUAD_ERROR_ABORTED && started != 0) ||
+            daqmxsim_live_tasks() != 0)
             state.SkipWithError("the start was not stopped");
+        caught += started == AOQUAD_ERROR_ABORTED;
         worst = std::max(worst, t);
         total += t;
     }
     state.counters["mean_ms"] = 1e3 * total / static_cast<double>(state.iterations());
     state.counters["max_ms"] = 1e3 * worst;
+    state.counters["caught"] = caught / static_cast<double>(state.iterations());
 }
 BENCHMARK(StopWhileStartFills)
     ->ArgNames({"block", "close"})

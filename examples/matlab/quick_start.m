@@ -6,5 +6,5 @@ signal = zeros(numel(t), 4);              % n-by-4: one column per output, volts
 signal(:, 1) = 0.5 * sin(2*pi*50*t);
 o = aoquad.Outputs();                     % the library's chassis, -10 to 10 V
 o.play(signal, rate);                     % blocks; Ctrl+C aborts it
+disp(aoquad.driverInfo());                % while open: it names their device
 o.close();
-disp(aoquad.driverInfo());

@@ -5,7 +5,8 @@ ends as an interrupted one, never as a success."""
 import ctypes
 import numpy as np
 
-lib = ctypes.CDLL("./build/bin/libaoquad.so.1")  # a path; r"C:\aoquad\aoquad.dll" on Windows
+# A path; on Windows the zip's, as unpacked: r"C:\aoquad-1.0.0-win64\bin\aoquad.dll"
+lib = ctypes.CDLL("./build/bin/libaoquad.so.1")
 F64P, I32, I64, F64 = ctypes.POINTER(ctypes.c_double), ctypes.c_int32, ctypes.c_int64, ctypes.c_double
 H = ctypes.c_void_p                               # the handle is a pointer, never the default int
 for name, args in {"aoquad_outputs_open": [ctypes.c_char_p, F64, F64, ctypes.POINTER(H)],

@@ -9,4 +9,4 @@ signal = np.zeros((4, t.size))                  # one row per output, volts
 signal[0] = 0.5 * np.sin(2 * np.pi * 50 * t)
 with aoquad.Outputs() as outputs:               # the library's chassis, -10 to 10 V
     outputs.play(signal, rate)                  # blocks; Ctrl+C aborts it
-print(aoquad.driver_info())
+    print(aoquad.driver_info())                 # while open: it names their device

@@ -59,8 +59,10 @@ classdef Outputs < handle
       if nargin < 2
         volts = [-10 10];
       end
-      if ~(ischar(device) || isstring(device))
-        aoquad.Outputs.refuse('aoquad.Outputs: the device must be text, such as "cDAQ1"');
+      aoquad.Outputs.needGateway();
+      % One row of text: a char matrix would be read column by column.
+      if ~((ischar(device) && (isempty(device) || isrow(device))) || (isstring(device) && isscalar(device)))
+        aoquad.Outputs.refuse('aoquad.Outputs: the device must be one row of text, such as "cDAQ1"');
       end
       if ~isnumeric(volts) || ~isreal(volts) || numel(volts) ~= 2
         aoquad.Outputs.refuse('aoquad.Outputs: volts must be [min max], two real numbers');
@@ -242,13 +244,29 @@ classdef Outputs < handle
     end
 
     function t = seconds(timeout, where)
-      % A timeout in seconds; [] or Inf: without limit.
+      % A timeout in seconds; [] or Inf: without limit. A negative one is
+      % refused: the library reads it as "without limit", not "at once".
       if isempty(timeout)
         t = Inf;
-      elseif isnumeric(timeout) && isscalar(timeout) && isreal(timeout) && ~isnan(timeout)
+      elseif isnumeric(timeout) && isscalar(timeout) && isreal(timeout) && timeout >= 0
         t = double(timeout);
       else
-        aoquad.Outputs.refuse([where ': the timeout must be a number of seconds']);
+        aoquad.Outputs.refuse([where ': the timeout must be 0 or more seconds, or Inf (or none) ' ...
+                               'to wait without limit']);
+      end
+    end
+
+    function needGateway()
+      % Before the toolbox's first call of its gateway: without it on the
+      % path, say where it is made and installed, rather than Octave's and
+      % MATLAB's "'aoquad_mex' undefined".
+      if exist('aoquad_mex') ~= 3
+        toolbox = fileparts(fileparts(mfilename('fullpath')));
+        error('aoquad:GatewayMissing', ['aoquad: the toolbox''s gateway aoquad_mex is not on the path. ' ...
+          'Add the folder that holds it: an install puts it beside +aoquad, in %s; a build from ' ...
+          'source makes it in the build''s matlab folder (Octave). The Octave package adds it with ' ...
+          '"pkg load aoquad"; MATLAB builds it with mex (see "Building the gateway" in docs/matlab.md).'], ...
+          toolbox);
       end
     end
 

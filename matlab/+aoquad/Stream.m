@@ -84,7 +84,12 @@ classdef Stream < aoquad.Playback
       % FINISH  Ends the stream and waits until every scan has played.
       %   Ctrl+C during the wait aborts the stream. Raises the stream's
       %   error when it failed (such as the driver's -200290 when blocks
-      %   came too slowly); after s.abort() it just returns.
+      %   came too slowly); after s.abort(), or once it has finished, it
+      %   just returns.
+      if obj.Done
+        obj.wait();  % a failure is raised again, as wait does
+        return;
+      end
       try
         aoquad_mex('stream_end', obj.Id, obj.Serial);
       catch err

@@ -9,5 +9,6 @@ function [code, text] = lastError()
   %   apart, such as aoquad:DaqError's driver codes.
   %
   %   See also aoquad.Outputs.
+  aoquad.Outputs.needGateway();
   [code, text] = aoquad_mex('last_error');
 end

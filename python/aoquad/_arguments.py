@@ -23,9 +23,19 @@ def refuse(text: str) -> InvalidArgumentError:
     return InvalidArgumentError(ERROR_INVALID_ARGUMENT, text)
 
 
+def unmasked(values, name: str):
+    """Refuses a masked array that hides values: numpy would hand over the
+    numbers under its mask, which would play."""
+    if isinstance(values, np.ma.MaskedArray) and np.ma.is_masked(values):
+        raise refuse(f"{name} is a masked array with masked values, which would play as "
+                     f"the numbers under the mask: fill them first ({name}.filled(0.0), say)")
+    return values
+
+
 def channels_of(signal: ArrayLike, name: str = "signal") -> Tuple[np.ndarray, ...]:
     """Four contiguous float64 arrays of equal length, without a copy where
     the input already is one. `name` is the argument the errors name."""
+    unmasked(signal, name)
     if isinstance(signal, np.ndarray):
         rows = signal
         if rows.ndim != 2 or rows.shape[0] != 4:
@@ -40,7 +50,7 @@ def channels_of(signal: ArrayLike, name: str = "signal") -> Tuple[np.ndarray, ..
             raise ValueError(f"the {name} must be four arrays, one per output, not {len(rows)}")
     channels = []
     for c, row in enumerate(rows):
-        row = np.asarray(row)
+        row = np.asarray(unmasked(row, name))
         if row.dtype.kind not in "iuf":
             raise TypeError(f"{name}, output {c}: samples must be real numbers (volts), "
                             f"not {row.dtype}")
@@ -74,6 +84,22 @@ def rate_of(rate: float) -> float:
     value = float(rate)
     if not math.isfinite(value):
         raise refuse(f"rate is {value}: it must be a finite number of scans per second")
+    return value
+
+
+def timeout_of(timeout: Optional[float]) -> Optional[float]:
+    """Seconds to wait: None waits without limit. A negative or NaN timeout
+    is refused rather than read as "at once" (the library reads a negative
+    one as "without limit")."""
+    if timeout is None:
+        return None
+    if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real):
+        raise refuse(f"timeout must be a number of seconds or None (to wait without limit), "
+                     f"not {timeout!r}")
+    value = float(timeout)
+    if not value >= 0.0:
+        raise refuse(f"timeout is {timeout!r}: it must be 0 or more seconds, or None to wait "
+                     "without limit")
     return value
 
 
@@ -114,3 +140,21 @@ def buffer_of(buffer: Optional[int]) -> int:
     """The stream's buffer in scans: 0 (sized at the first write) for None."""
     return whole_count(buffer, "buffer", 1, INT32_MAX, "scans",
                        "to let the library size it")
+
+
+def out_of_range(channels: Sequence[np.ndarray], volts: Tuple[float, float],
+                 text: str) -> InvalidArgumentError:
+    """The library's refusal of a block with a value outside the declared
+    range, naming the first such scan's output and value as aoquad-run
+    does (the library names only the scan)."""
+    low, high = volts
+    first = None
+    for c, channel in enumerate(channels):
+        bad = np.flatnonzero(~((channel >= low) & (channel <= high)))  # NaN is outside too
+        if bad.size and (first is None or bad[0] < first[0]):
+            first = (int(bad[0]), c, float(channel[bad[0]]))
+    if first is None:
+        return refuse(text)
+    scan, c, value = first
+    return refuse(f"{text}\nscan {scan} of the block on ao{c} is {value:g} V, outside the "
+                  f"declared range {low:g} to {high:g} V")

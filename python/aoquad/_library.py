@@ -84,9 +84,10 @@ def _install_prefix() -> Optional[Path]:
 
 def candidates() -> List[Path]:
     """Where the library is looked for when neither load_library(path) nor
-    AOQUAD_LIBRARY names it: the install prefix, then the build tree, then
-    the system's library folders."""
-    places = []
+    AOQUAD_LIBRARY names it: the package's own folder (where a wheel puts
+    it), the install prefix, then the build tree, then the system's library
+    folders."""
+    places = [_PACKAGE / FILE_NAME]
     prefix = _install_prefix()
     if prefix is not None:
         places += [prefix / folder / FILE_NAME for folder in LIBRARY_FOLDERS]
@@ -132,6 +133,7 @@ def load_library(path: str | os.PathLike | None = None) -> ctypes.CDLL:
 
     Called with a path before any other use, it loads that file. Otherwise
     the library named by the environment variable AOQUAD_LIBRARY is loaded,
+    else the one in the package's own folder (a wheel carries it there),
     else the one installed under the package's own prefix, else the one in
     the source tree's build folder, else the one a system package installed
     (/usr/lib, and the multiarch folder below it, on Linux). Raises

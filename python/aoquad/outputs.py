@@ -13,7 +13,8 @@ from typing import Callable, Iterable, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _library
-from ._arguments import (ArrayLike, block_length, buffer_of, rate_of, repeats_of, signal_of)
+from ._arguments import (ArrayLike, block_length, buffer_of, rate_of, repeats_of, signal_of,
+                         unmasked)
 from .errors import ERROR_ABORTED, DaqWarning, check, error_for, error_from, last_error
 from .playback import Playback
 from .stream import Stream
@@ -168,7 +169,7 @@ class Outputs:
     def set(self, levels: Sequence[float]) -> None:
         """Sets the four outputs at once to `levels` (volts, ao0 first),
         immediately. Raises DaqError for a level the range refuses."""
-        values = np.ascontiguousarray(levels, dtype=np.float64)
+        values = np.ascontiguousarray(unmasked(levels, "levels"), dtype=np.float64)
         if values.shape != (4,):
             raise ValueError(f"four levels are needed, one per output, not shape {values.shape}")
         check(self._lib, self._lib.aoquad_outputs_set(self._handle_value(), _pointer(values)))

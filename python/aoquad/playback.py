@@ -8,6 +8,7 @@ import time
 import warnings
 from typing import TYPE_CHECKING, Optional
 
+from ._arguments import timeout_of
 from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
                      error_from, last_error)
 
@@ -85,10 +86,11 @@ class Playback:
     def wait(self, timeout: Optional[float] = None) -> bool:
         """Waits for the playback to end: True when it has ended (completed
         or aborted), False when `timeout` seconds passed first (it goes on).
-        timeout None waits without limit; Ctrl+C aborts the playback, then
+        timeout None waits without limit (a negative one is refused); Ctrl+C aborts the playback, then
         raises KeyboardInterrupt. Raises DaqError when the playback failed
         (on every call); an abort is not an error."""
-        deadline = None if timeout is None else time.monotonic() + max(0.0, timeout)
+        timeout = timeout_of(timeout)
+        deadline = None if timeout is None else time.monotonic() + timeout
         try:
             while True:
                 left = POLL_SECONDS if deadline is None else min(POLL_SECONDS,

@@ -17,7 +17,7 @@ from typing import List, Optional
 import numpy as np
 
 from .timeline import Generation, generations_in, read_timeline
-from .wavfile import Wav, read_wav
+from .wavfile import Wav, _scale_of, read_wav
 
 WIDTH_INCHES, PANEL_INCHES, DPI = 12.0, 2.0, 100
 LEFT, RIGHT = 0.08, 0.98
@@ -75,13 +75,15 @@ def _envelope(samples: np.ndarray, columns: int):
 
 def _draw_segment(axes, wav: Wav, segment: Segment, columns: int, colors):
     """Draws one segment on every panel; returns each channel's (min, max)."""
-    rate, scale = wav.rate, _scale(wav)
-    samples = wav.samples[segment.first:segment.first + segment.scans]
+    rate, (scale, zero) = wav.rate, _scale_of(wav.counts.dtype)
+    # The file's own numbers: the envelope of a long capture is taken on
+    # them, before the few values drawn are turned into volts.
+    samples = wav.counts[segment.first:segment.first + segment.scans]
     if segment.scans == 0:
         return None
     if segment.scans <= SAMPLES_PER_COLUMN * columns:
         # Few samples: each held until the next, as the outputs do.
-        values = np.asarray(samples, dtype=np.float64) * scale
+        values = (np.asarray(samples, dtype=np.float64) - zero) * scale
         times = segment.t0 + np.arange(segment.scans + 1) / rate
         for c, ax in enumerate(axes):
             ax.step(times, np.append(values[:, c], values[-1, c]), where="post",
@@ -90,22 +92,14 @@ def _draw_segment(axes, wav: Wav, segment: Segment, columns: int, colors):
                 ax.plot(times[:-1], values[:, c], "o", color=colors[c], markersize=3)
         return values.min(axis=0), values.max(axis=0)
     edges, lows, highs = _envelope(samples, columns)
-    lows, highs = lows.astype(np.float64) * scale, highs.astype(np.float64) * scale
+    lows = (lows.astype(np.float64) - zero) * scale
+    highs = (highs.astype(np.float64) - zero) * scale
     times = segment.t0 + edges / rate
     for c, ax in enumerate(axes):
         low = np.append(lows[:, c], lows[-1, c])
         high = np.append(highs[:, c], highs[-1, c])
         ax.fill_between(times, low, high, step="post", color=colors[c], linewidth=0.8)
     return lows.min(axis=0), highs.max(axis=0)
-
-
-def _scale(wav: Wav) -> float:
-    """Integer samples are shown as the normalised values a sound-file
-    player turns into volts."""
-    kind = wav.samples.dtype
-    if kind.kind == "i":
-        return 1.0 / 2 ** (8 * kind.itemsize - 1)
-    return 1.0
 
 
 def _limits(low: float, high: float):

@@ -9,9 +9,9 @@ import warnings
 from typing import TYPE_CHECKING, Optional
 
 from . import _library
-from ._arguments import INT32_MAX, ArrayLike, channels_of
-from .errors import (ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError, DaqWarning, TimedOutError,
-                     check, error_from, last_error)
+from ._arguments import INT32_MAX, ArrayLike, channels_of, out_of_range, timeout_of
+from .errors import (ERROR_INVALID_ARGUMENT, ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError,
+                     DaqWarning, TimedOutError, check, error_from, last_error)
 from .playback import POLL_SECONDS, Playback
 
 if TYPE_CHECKING:
@@ -71,14 +71,15 @@ class Stream(Playback):
         (InvalidArgumentError; nothing of it is taken, the stream goes on).
 
         Blocks while the buffer is full, at most `timeout` seconds (None:
-        without limit); then raises TimedOutError whose `written` says how
+        without limit; a negative timeout is refused); then raises TimedOutError whose `written` says how
         many of the block's scans were taken (the stream goes on: write the
         rest later). Ctrl+C while it blocks aborts the stream and is raised
         again. Raises DaqError once the generation has failed, with its
         status (the driver's -200290 for an underflow)."""
         channels = channels_of(block, "block")
         scans = len(channels[0])
-        deadline = None if timeout is None else time.monotonic() + max(0.0, float(timeout))
+        timeout = timeout_of(timeout)
+        deadline = None if timeout is None else time.monotonic() + timeout
         lib = self._outputs._lib
         # Contiguous float64: scan k of a channel is 8 * k bytes on.
         addresses = [channel.ctypes.data for channel in channels]
@@ -104,6 +105,8 @@ class Stream(Playback):
                                     f"{taken} of the block's {scans} scans were taken",
                             written=taken)
                     continue
+                if status == ERROR_INVALID_ARGUMENT and taken == 0:
+                    raise out_of_range(channels, self._outputs.volts, last_error(lib))
                 check(lib, status)
         except KeyboardInterrupt:
             self._stop()

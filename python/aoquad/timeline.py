@@ -11,35 +11,46 @@ from typing import List
 
 from .wavfile import read_wav
 
-HEADER = ["task", "start", "end", "scans", "status"]
+HEADER = ["task", "start", "end", "scans", "status", "channels"]
+# Timelines of earlier simulators lack the channel count: their tasks had
+# the four outputs.
+FIVE_COLUMN_HEADER = HEADER[:5]
+FIVE_COLUMN_CHANNELS = 4
 
 
 @dataclass(frozen=True)
 class Generation:
-    """One row: start and end on the simulator's clock in seconds."""
+    """One row: start and end on the simulator's clock in seconds, and the
+    task's channel count."""
 
     task: int
     start: float
     end: float
     scans: int
     status: int
+    channels: int = FIVE_COLUMN_CHANNELS
 
 
 def read_timeline(path: str | os.PathLike) -> List[Generation]:
-    """Reads a timeline file; raises ValueError naming the bad line."""
+    """Reads a timeline file, of six columns or of the earlier five; raises
+    ValueError naming the bad line."""
     path = os.fspath(path)
     with open(path, newline="") as f:
         rows = list(csv.reader(f))
-    if not rows or [cell.strip() for cell in rows[0]] != HEADER:
+    header = [cell.strip() for cell in rows[0]] if rows else []
+    if header not in (HEADER, FIVE_COLUMN_HEADER):
         raise ValueError(f"{path}: not a timeline (its first line must be {','.join(HEADER)})")
     generations = []
     for line, row in enumerate(rows[1:], start=2):
         if not row:
             continue
         try:
-            task, start, end, scans, status = row
+            if len(row) != len(header):
+                raise ValueError
+            task, start, end, scans, status = row[:5]
+            channels = int(row[5]) if len(row) > 5 else FIVE_COLUMN_CHANNELS
             generations.append(Generation(int(task), float(start), float(end), int(scans),
-                                          int(status)))
+                                          int(status), channels))
         except ValueError:
             raise ValueError(f"{path}:{line}: not a timeline row: {','.join(row)}") from None
     return generations

@@ -17,19 +17,71 @@ _EXTENSIBLE = 0xFFFE
 
 @dataclass(frozen=True)
 class Wav:
-    """A WAV file's samples as a read-only (frames, channels) array."""
+    """A WAV file's samples as a read-only (frames, channels) array of
+    volts, as aoquad-run plays them: float samples as they are, integer
+    ones divided by 2^(bits-1) (8-bit ones, which are unsigned, less 128
+    first), so that a 16-bit file holds -1 to +1 V. `counts` is the file's
+    own numbers, memory-mapped; the volts of an integer file are computed
+    from them as they are read (a slice of `samples` is a float64 array)."""
 
     path: str
     rate: int
-    samples: np.ndarray
+    counts: np.ndarray
+
+    @property
+    def samples(self):
+        if self.counts.dtype.kind == "f":
+            return self.counts
+        return _Volts(self.counts)
 
     @property
     def frames(self) -> int:
-        return self.samples.shape[0]
+        return self.counts.shape[0]
 
     @property
     def channels(self) -> int:
-        return self.samples.shape[1]
+        return self.counts.shape[1]
+
+    @property
+    def volts_per_count(self) -> float:
+        """The scale of `counts`: 1 for float samples."""
+        return _scale_of(self.counts.dtype)[0]
+
+
+def _scale_of(dtype: np.dtype):
+    """(volts per count, the count of 0 V) of a sample type."""
+    if dtype.kind == "f":
+        return 1.0, 0
+    zero = 2 ** (8 * dtype.itemsize - 1) if dtype.kind == "u" else 0
+    return 1.0 / 2 ** (8 * dtype.itemsize - 1), zero
+
+
+class _Volts:
+    """Integer samples read as volts when sliced: (count - zero) * scale,
+    exact for every integer size (a power-of-two scale)."""
+
+    def __init__(self, counts: np.ndarray):
+        self._counts = counts
+        self._scale, self._zero = _scale_of(counts.dtype)
+        self.shape = counts.shape
+        self.ndim = counts.ndim
+        self.dtype = np.dtype(np.float64)
+
+    def __len__(self) -> int:
+        return len(self._counts)
+
+    def __getitem__(self, key):
+        values = np.asarray(self._counts[key], dtype=np.float64)
+        if self._zero:
+            values -= self._zero
+        return values * self._scale
+
+    def __array__(self, dtype=None):
+        values = self[...]
+        return values if dtype is None else values.astype(dtype, copy=False)
+
+    def astype(self, dtype) -> np.ndarray:
+        return self.__array__(dtype)
 
 
 def _dtype(tag: int, bits: int, path: str) -> np.dtype:
@@ -42,7 +94,8 @@ def _dtype(tag: int, bits: int, path: str) -> np.dtype:
 
 
 def read_wav(path: str | os.PathLike) -> Wav:
-    """Opens a WAV file; raises ValueError when it is not one we can read."""
+    """Opens a WAV file, its samples in volts (see Wav); raises ValueError
+    when it is not one we can read."""
     path = os.fspath(path)
     size = os.path.getsize(path)
     with open(path, "rb") as f:

@@ -25,11 +25,27 @@
 #define DAQmx_Sys_NIDAQMinorVersion 0x1923
 #define DAQmx_Sys_NIDAQUpdateVersion 0x2F22
 #define DAQmx_Sys_DevNames 0x193B
+#define DAQmx_Sys_Tasks 0x1267
 /* Devices. */
 #define DAQmx_Dev_ProductType 0x0631
 #define DAQmx_Dev_AO_PhysicalChans 0x231F
 #define DAQmx_Dev_AI_PhysicalChans 0x231E
 #define DAQmx_Dev_IsSimulated 0x22CA
+#define DAQmx_Dev_ProductCategory 0x29A9
+#define DAQmx_Dev_SerialNum 0x0632
+#define DAQmx_Dev_ProductNum 0x231D
+#define DAQmx_Dev_AO_MaxRate 0x2997
+#define DAQmx_Dev_AO_MinRate 0x2998
+#define DAQmx_Dev_AO_VoltageRngs 0x299B
+#define DAQmx_Dev_AO_SampClkSupported 0x2996
+#define DAQmx_Dev_AO_SupportedOutputTypes 0x2FD3
+#define DAQmx_Dev_AO_SampModes 0x2FDD
+#define DAQmx_Dev_CompactDAQ_ChassisDevName 0x29B7
+#define DAQmx_Dev_CompactDAQ_SlotNum 0x29B8
+#define DAQmx_Dev_Chassis_ModuleDevNames 0x29B6
+#define DAQmx_Dev_Terminals 0x2A40
+/* Physical channels. */
+#define DAQmx_PhysicalChan_AO_SupportedOutputTypes 0x2FD9
 /* Tasks. */
 #define DAQmx_Task_Name 0x1276
 #define DAQmx_Task_Channels 0x1273
@@ -42,6 +58,14 @@
 #define DAQmx_AO_ResolutionUnits 0x182B
 #define DAQmx_AO_DAC_Rng_High 0x182E
 #define DAQmx_AO_DAC_Rng_Low 0x182D
+#define DAQmx_AO_OutputType 0x1108
+#define DAQmx_AO_TermCfg 0x188E
+#define DAQmx_AO_VoltageUnits 0x1184
+#define DAQmx_AO_DAC_Ref_Src 0x0132
+#define DAQmx_AO_DAC_Ref_Val 0x1832
+#define DAQmx_PhysicalChanName 0x18F5
+#define DAQmx_ChanDescr 0x1926
+#define DAQmx_AO_IdleOutputBehavior 0x2240
 /* Timing. */
 #define DAQmx_SampClk_Rate 0x1344
 #define DAQmx_SampQuant_SampMode 0x1300
@@ -58,6 +82,11 @@
 /* Attribute values. */
 #define DAQmx_Val_AO 10102    /* channel type: analog output */
 #define DAQmx_Val_Bits 10109  /* resolution units */
+#define DAQmx_Val_Voltage 10322  /* output type */
+#define DAQmx_Val_RSE 10083      /* terminal configuration: referenced single-ended */
+#define DAQmx_Val_Internal 10200 /* DAC reference source */
+#define DAQmx_Val_CompactDAQChassis 14658  /* product categories */
+#define DAQmx_Val_CSeriesModule 14659
 
 /* Every-N-samples event types. */
 #define DAQmx_Val_Acquired_Into_Buffer 1
@@ -71,13 +100,16 @@ typedef int32 (DAQMX_CALLBACK *DAQmxEveryNSamplesEventCallbackPtr)(
     TaskHandle taskHandle, int32 everyNsamplesEventType, uInt32 nSamples,
     void *callbackData);
 
-/* Get: a string attribute takes its buffer's size (uInt32) as the variadic
- * argument. Set: the value itself (int32, uInt32 and bool32 as 32-bit
- * integers, float64 as double). */
+/* Get: a string or array attribute takes its buffer's size (uInt32: bytes
+ * of a string, elements of an array) as the variadic argument. Set: the
+ * value itself (int32, uInt32 and bool32 as 32-bit integers, float64 as
+ * double, a string as const char *). */
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetSystemInfoAttribute(
     int32 attribute, void *value, ...);
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetDeviceAttribute(
     const char device[], int32 attribute, void *value, ...);
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetPhysicalChanAttribute(
+    const char physicalChannel[], int32 attribute, void *value, ...);
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetTaskAttribute(
     TaskHandle taskHandle, int32 attribute, void *value, ...);
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetChanAttribute(
@@ -114,6 +146,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxSetRuntimeEnvironment(
 #define DAQMX_ATTRIBUTE_FUNCTIONS(X)                                          \
     X(DAQmxGetSystemInfoAttribute)                                            \
     X(DAQmxGetDeviceAttribute)                                                \
+    X(DAQmxGetPhysicalChanAttribute)                                          \
     X(DAQmxGetTaskAttribute)                                                  \
     X(DAQmxGetChanAttribute)                                                  \
     X(DAQmxSetChanAttribute)                                                  \

@@ -1,6 +1,7 @@
 // The generic attribute functions, as the driver vendor's Python package
 // calls them. The variadic argument is read only for the attribute types
-// that take one: a string's buffer size on a get, the value on a set.
+// that take one: a string's or an array's buffer size on a get, the value
+// on a set.
 #include "attributes.h"
 #include "driver_call.h"
 
@@ -13,7 +14,7 @@ namespace {
 uInt32 size_argument(int32 id, va_list args)
 {
     const Attribute *a = find_attribute(id);
-    return a && a->type == AttributeType::String ? va_arg(args, uInt32) : 0;
+    return a && takes_size(a->type) ? va_arg(args, uInt32) : 0;
 }
 
 AttributeValue value_argument(int32 id, va_list args)
@@ -29,11 +30,14 @@ AttributeValue value_argument(int32 id, va_list args)
     case AttributeType::UInt64: value.wide = va_arg(args, uInt64); break;
     case AttributeType::Float64: value.number = va_arg(args, double); break;
     case AttributeType::String: value.text = va_arg(args, const char *); break;
+    case AttributeType::Int32Array:
+    case AttributeType::Float64Array: break;  // no array attribute can be set
     }
     return value;
 }
 
-void trace_got(TraceLine &line, int32 id, const void *value, uInt32 size)
+// `stored`: the elements of an array that the call stored.
+void trace_got(TraceLine &line, int32 id, const void *value, uInt32 size, uInt32 stored)
 {
     line.hex_integer(static_cast<uInt32>(id));
     const Attribute *a = find_attribute(id);
@@ -47,6 +51,12 @@ void trace_got(TraceLine &line, int32 id, const void *value, uInt32 size)
     case AttributeType::Float64: line.out_number(static_cast<const float64 *>(value)); break;
     case AttributeType::String:
         line.stored_text(static_cast<const char *>(value), size).unsigned_integer(size);
+        break;
+    case AttributeType::Int32Array:
+        line.integers(static_cast<const int32 *>(value), stored).unsigned_integer(size);
+        break;
+    case AttributeType::Float64Array:
+        line.samples(static_cast<const float64 *>(value), stored).unsigned_integer(size);
         break;
     }
 }
@@ -64,16 +74,32 @@ void trace_set(TraceLine &line, int32 id, const AttributeValue &value)
     case AttributeType::UInt64: line.unsigned_integer(value.wide); break;
     case AttributeType::Float64: line.number(value.number); break;
     case AttributeType::String: line.text(value.text); break;
+    case AttributeType::Int32Array:
+    case AttributeType::Float64Array: break;
     }
 }
 
 int32 get_task_object(Fn fn, AttributeObject object, TaskHandle task, int32 id, void *value, uInt32 size)
 {
+    uInt32 stored = 0;
     return driver_call(
-        {fn, task}, [&](Sim &s, Held &) { return op_get_attribute(s, {object, task}, id, value, size); },
+        {fn, task}, [&](Sim &s, Held &) { return op_get_attribute(s, {object, task}, id, value, size, &stored); },
         [&](TraceLine &line, Sim &) {
             line.handle(task);
-            trace_got(line, id, value, size);
+            trace_got(line, id, value, size, stored);
+        });
+}
+
+// The system's, a device's or a physical channel's: no task.
+int32 get_hardware_object(Fn fn, AttributeObject object, const char *name, int32 id, void *value, uInt32 size)
+{
+    uInt32 stored = 0;
+    return driver_call(
+        {fn}, [&](Sim &s, Held &) { return op_get_attribute(s, {object, nullptr, name}, id, value, size, &stored); },
+        [&](TraceLine &line, Sim &) {
+            if (object != AttributeObject::System)
+                line.text(name);
+            trace_got(line, id, value, size, stored);
         });
 }
 
@@ -106,24 +132,22 @@ extern "C" {
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetSystemInfoAttribute(int32 attribute, void *value, ...)
 {
     DAQMXSIM_SIZE_ARGUMENT(value, attribute);
-    return driver_call(
-        {Fn::DAQmxGetSystemInfoAttribute},
-        [&](Sim &s, Held &) { return op_get_attribute(s, {AttributeObject::System}, attribute, value, size); },
-        [&](TraceLine &line, Sim &) { trace_got(line, attribute, value, size); });
+    return get_hardware_object(Fn::DAQmxGetSystemInfoAttribute, AttributeObject::System, nullptr, attribute, value,
+                               size);
 }
 
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetDeviceAttribute(const char device[], int32 attribute, void *value, ...)
 {
     DAQMXSIM_SIZE_ARGUMENT(value, attribute);
-    return driver_call(
-        {Fn::DAQmxGetDeviceAttribute},
-        [&](Sim &s, Held &) {
-            return op_get_attribute(s, {AttributeObject::Device, nullptr, device}, attribute, value, size);
-        },
-        [&](TraceLine &line, Sim &) {
-            line.text(device);
-            trace_got(line, attribute, value, size);
-        });
+    return get_hardware_object(Fn::DAQmxGetDeviceAttribute, AttributeObject::Device, device, attribute, value, size);
+}
+
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetPhysicalChanAttribute(const char physicalChannel[], int32 attribute,
+                                                                     void *value, ...)
+{
+    DAQMXSIM_SIZE_ARGUMENT(value, attribute);
+    return get_hardware_object(Fn::DAQmxGetPhysicalChanAttribute, AttributeObject::PhysicalChannel,
+                               physicalChannel, attribute, value, size);
 }
 
 DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetTaskAttribute(TaskHandle taskHandle, int32 attribute, void *value, ...)
@@ -136,14 +160,16 @@ DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetChanAttribute(TaskHandle taskHand
                                                              int32 attribute, void *value, ...)
 {
     DAQMXSIM_SIZE_ARGUMENT(value, attribute);
+    uInt32 stored = 0;
     return driver_call(
         {Fn::DAQmxGetChanAttribute, taskHandle},
         [&](Sim &s, Held &) {
-            return op_get_attribute(s, {AttributeObject::Channel, taskHandle, channel}, attribute, value, size);
+            return op_get_attribute(s, {AttributeObject::Channel, taskHandle, channel}, attribute, value, size,
+                                    &stored);
         },
         [&](TraceLine &line, Sim &) {
             line.handle(taskHandle).text(channel);
-            trace_got(line, attribute, value, size);
+            trace_got(line, attribute, value, size, stored);
         });
 }
 

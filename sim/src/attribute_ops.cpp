@@ -2,10 +2,9 @@
 // attribute applies to it, then read or set state the simulator keeps.
 #include "attributes.h"
 
+#include "attribute_reading.h"
 #include "channel_names.h"
-#include "driver_info.h"
 #include "error_text.h"
-#include "sample_clock.h"
 #include "trace_format.h"
 
 #include <cstdio>
@@ -22,46 +21,7 @@ constexpr int32 kNullPointer = -200604;
 constexpr int32 kBadValue = -200077;
 constexpr int32 kNotWhileRunning = -200557;
 constexpr int32 kValuesDiffer = -200657;
-constexpr double kResolutionBits = 16;
-
-struct Reading {
-    std::int64_t integer = 0;
-    std::uint64_t wide = 0;
-    double number = 0;
-    std::string text;
-    bool operator==(const Reading &other) const
-    {
-        return integer == other.integer && wide == other.wide && number == other.number && text == other.text;
-    }
-};
-
-Reading integer_reading(std::int64_t value)
-{
-    Reading r;
-    r.integer = value;
-    return r;
-}
-
-Reading wide_reading(std::uint64_t value)
-{
-    Reading r;
-    r.wide = value;
-    return r;
-}
-
-Reading number_reading(double value)
-{
-    Reading r;
-    r.number = value;
-    return r;
-}
-
-Reading text_reading(std::string value)
-{
-    Reading r;
-    r.text = std::move(value);
-    return r;
-}
+constexpr int32 kArrayTooSmall = -200234;
 
 std::string id_text(std::int32_t id)
 {
@@ -70,46 +30,7 @@ std::string id_text(std::int32_t id)
     return text;
 }
 
-std::string property_line(const Attribute &a) { return std::string("Property: ") + a.property; }
-
-int32 not_applicable(const Attribute &a, const std::string &task_name)
-{
-    return fail(kNotApplicable, task_name, property_line(a));
-}
-
 bool is_running(const Task &task) { return task.state != RunState::Idle; }
-
-// The module's analog-output channels as the driver lists them.
-std::string module_channels()
-{
-    std::string list;
-    for (int output = 0; output < chassis::kOutputs; ++output)
-        list += (output ? ", " : "") + chassis::channel_name(output);
-    return list;
-}
-
-int32 read_system(const Attribute &a, Reading &r)
-{
-    switch (a.id) {
-    case DAQmx_Sys_NIDAQMajorVersion: r = integer_reading(kMajorVersion); break;
-    case DAQmx_Sys_NIDAQMinorVersion: r = integer_reading(kMinorVersion); break;
-    case DAQmx_Sys_NIDAQUpdateVersion: r = integer_reading(kUpdateVersion); break;
-    default: r = text_reading(std::string(chassis::name()) + ", " + chassis::module_name()); break;
-    }
-    return 0;
-}
-
-int32 read_device(const Attribute &a, const char *device, Reading &r)
-{
-    const bool module = !chassis::is_chassis(device);
-    switch (a.id) {
-    case DAQmx_Dev_ProductType: r = text_reading(product_of(device)); break;
-    case DAQmx_Dev_AO_PhysicalChans: r = text_reading(module ? module_channels() : std::string()); break;
-    case DAQmx_Dev_AI_PhysicalChans: r = text_reading(std::string()); break;
-    default: r = integer_reading(1); break;  // is simulated
-    }
-    return 0;
-}
 
 int32 read_task(const Attribute &a, const Task &task, Reading &r)
 {
@@ -129,19 +50,45 @@ Reading read_one_channel(const Attribute &a, const Channel &channel)
     case DAQmx_AO_Min: return number_reading(channel.min);
     case DAQmx_AO_Resolution: return number_reading(kResolutionBits);
     case DAQmx_AO_ResolutionUnits: return integer_reading(DAQmx_Val_Bits);
-    case DAQmx_AO_DAC_Rng_High: return number_reading(chassis::kMaxVolts);
-    default: return number_reading(chassis::kMinVolts);  // DAC range low
+    case DAQmx_AO_DAC_Rng_High: return number_reading(kMaxVolts);
+    case DAQmx_AO_OutputType: return integer_reading(DAQmx_Val_Voltage);
+    case DAQmx_AO_TermCfg: return integer_reading(DAQmx_Val_RSE);
+    case DAQmx_AO_VoltageUnits: return integer_reading(DAQmx_Val_Volts);
+    case DAQmx_AO_DAC_Ref_Src: return integer_reading(DAQmx_Val_Internal);
+    // The simulator's model: the DAC's reference is the range's top.
+    case DAQmx_AO_DAC_Ref_Val: return number_reading(kMaxVolts);
+    case DAQmx_ChanDescr: return text_reading(channel.description);
+    default: return number_reading(kMinVolts);  // DAC range low
     }
 }
 
-// One value over several channels, as long as they agree.
-int32 read_channels(const Attribute &a, const Task &task, const char *list, Reading &r)
+// The task's channels that a channel argument names, at least one.
+int32 find_channels(const Sim &s, const Task &task, const char *list, SelectedChannels &selected)
 {
-    const SelectedChannels selected = select_channels(task, list);
+    selected = select_channels(s.layout, task, list);
     if (selected.status != 0)
         return fail(selected.status, task.name, selected.details);
     if (selected.indexes.empty())
         return fail(-200478, task.name);
+    return 0;
+}
+
+// One value over several channels, as long as they agree.
+int32 read_channels(const Sim &s, const Attribute &a, const Task &task, const char *list, Reading &r)
+{
+    SelectedChannels selected;
+    if (const int32 status = find_channels(s, task, list, selected))
+        return status;
+    if (a.id == DAQmx_AO_IdleOutputBehavior)
+        return not_applicable(a, task.name);
+    if (a.id == DAQmx_PhysicalChanName) {
+        // Of several channels, their list, as their physical names go.
+        std::string names;
+        for (std::size_t index : selected.indexes)
+            names += (names.empty() ? "" : ", ") + task.channels[index].physical;
+        r = text_reading(names);
+        return 0;
+    }
     r = read_one_channel(a, task.channels[selected.indexes.front()]);
     for (std::size_t index : selected.indexes)
         if (!(read_one_channel(a, task.channels[index]) == r))
@@ -150,11 +97,11 @@ int32 read_channels(const Attribute &a, const Task &task, const char *list, Read
     return 0;
 }
 
-int32 read_timing(const Attribute &a, const Task &task, Reading &r)
+int32 read_timing(const Layout &layout, const Attribute &a, const Task &task, Reading &r)
 {
     switch (a.id) {
     case DAQmx_SampTimingType: r = integer_reading(task.timed ? DAQmx_Val_SampClk : DAQmx_Val_OnDemand); return 0;
-    case DAQmx_SampClk_MaxRate: r = number_reading(most_rate(task)); return 0;
+    case DAQmx_SampClk_MaxRate: r = number_reading(layout.max_rate(task.channels)); return 0;
     default: break;
     }
     // A software-timed task has no sample clock to tell of.
@@ -218,6 +165,27 @@ int32 store_text(const std::string &text, char *buffer, uInt32 size, const std::
     return 0;
 }
 
+// An array into the caller's buffer of `size` elements: size 0 asks for the
+// number of elements; a buffer too small gets what fits.
+template <class Element, class Value>
+int32 store_array(const std::vector<Value> &values, void *buffer, uInt32 size, const std::string &task_name,
+                  uInt32 *stored)
+{
+    if (size == 0)
+        return static_cast<int32>(values.size());
+    if (!buffer)
+        return fail(kNullPointer, task_name);
+    const std::size_t n = values.size() < size ? values.size() : size;
+    for (std::size_t i = 0; i < n; ++i)
+        static_cast<Element *>(buffer)[i] = static_cast<Element>(values[i]);
+    if (stored)
+        *stored = static_cast<uInt32>(n);
+    if (n < values.size())
+        return fail(kArrayTooSmall, task_name,
+                    "Buffer Size: " + std::to_string(size) + "\nRequired Size: " + std::to_string(values.size()));
+    return 0;
+}
+
 void store(const Attribute &a, const Reading &r, void *value)
 {
     switch (a.type) {
@@ -226,10 +194,13 @@ void store(const Attribute &a, const Reading &r, void *value)
     case AttributeType::Bool32: *static_cast<uInt32 *>(value) = static_cast<uInt32>(r.integer); break;
     case AttributeType::UInt64: *static_cast<uInt64 *>(value) = r.wide; break;
     case AttributeType::Float64: *static_cast<float64 *>(value) = r.number; break;
-    case AttributeType::String: break;
+    case AttributeType::String:
+    case AttributeType::Int32Array:
+    case AttributeType::Float64Array: break;
     }
 }
 
+// A refused get leaves a scalar 0 and a string empty; an array as it was.
 void clear_value(const Attribute &a, void *value, uInt32 size)
 {
     if (!value)
@@ -242,24 +213,38 @@ void clear_value(const Attribute &a, void *value, uInt32 size)
     store(a, Reading{}, value);
 }
 
-// What an attribute call is about: the task (for every object but the
-// system and the devices) and the attribute, when it is modelled and
-// belongs to the target's object; or the status that says why not.
+// What an attribute call is about: the device, or the task (for every
+// object but the system, the devices and the physical channels), and the
+// attribute, when it is modelled and belongs to the target's object; or
+// the status that says why not.
 struct Found {
     int32 status = 0;
+    const Device *device = nullptr;
     std::shared_ptr<Task> task;
     std::string task_name;
     const Attribute *attribute = nullptr;
 };
 
+// One physical channel of the devices; a list of several names none.
+int32 find_physical_channel(const Sim &s, const char *name)
+{
+    if (!name)
+        return fail(kNullPointer);
+    const ResolvedChannels resolved = s.layout.resolve_channels(name);
+    if (resolved.status != 0)
+        return fail(resolved.status, {}, resolved.details);
+    if (resolved.outputs.size() != 1)
+        return fail(-200170, {}, std::string("Physical Channel Name: ") + name);
+    return 0;
+}
+
 Found find_object(Sim &s, const AttributeTarget &target)
 {
     Found found;
     if (target.object == AttributeObject::Device) {
-        if (!target.name)
-            found.status = fail(kNullPointer);
-        else if (!product_of(target.name))
-            found.status = fail(-200220, {}, std::string("Device Specified: ") + target.name);
+        found.status = find_device(s, target.name, found.device);
+    } else if (target.object == AttributeObject::PhysicalChannel) {
+        found.status = find_physical_channel(s, target.name);
     } else if (target.object != AttributeObject::System) {
         found.task = s.tasks.find(target.task);
         if (!found.task)
@@ -293,27 +278,35 @@ int32 refuse_value(const Attribute &a, const Task &task, const std::string &requ
                     channel_name_of(task.channels[channel]));
 }
 
-int32 set_channels(const Attribute &a, Task &task, const char *list, double value)
+int32 set_channels(const Sim &s, const Attribute &a, Task &task, const char *list, const AttributeValue &given)
 {
-    const SelectedChannels selected = select_channels(task, list);
-    if (selected.status != 0)
-        return fail(selected.status, task.name, selected.details);
-    if (selected.indexes.empty())
-        return fail(-200478, task.name);
+    SelectedChannels selected;
+    if (const int32 status = find_channels(s, task, list, selected))
+        return status;
+    if (a.id == DAQmx_AO_IdleOutputBehavior)
+        return not_applicable(a, task.name);
     if (is_running(task))
         return fail(kNotWhileRunning, task.name, property_line(a));
+    if (a.id == DAQmx_ChanDescr) {
+        if (!given.text)
+            return fail(kNullPointer, task.name);
+        for (std::size_t index : selected.indexes)
+            task.channels[index].description = given.text;
+        return 0;
+    }
+    const double value = given.number;
     const std::size_t first = selected.indexes.front();
     if (a.id == DAQmx_AO_DAC_Rng_High || a.id == DAQmx_AO_DAC_Rng_Low) {
-        // The module has one range, +-10 V: that is all it can be set to.
-        const double only = a.id == DAQmx_AO_DAC_Rng_High ? chassis::kMaxVolts : chassis::kMinVolts;
+        // The modules have one range, +-10 V: that is all it can be set to.
+        const double only = a.id == DAQmx_AO_DAC_Rng_High ? kMaxVolts : kMinVolts;
         if (value != only)
             return refuse_value(a, task, trace_double(value), "\nPossible Values: " + trace_double(only), first);
         return 0;
     }
-    if (!(value >= chassis::kMinVolts && value <= chassis::kMaxVolts))
+    if (!(value >= kMinVolts && value <= kMaxVolts))
         return refuse_value(a, task, trace_double(value),
-                            "\nMaximum Value: " + trace_double(chassis::kMaxVolts) +
-                                "\nMinimum Value: " + trace_double(chassis::kMinVolts),
+                            "\nMaximum Value: " + trace_double(kMaxVolts) + "\nMinimum Value: " +
+                                trace_double(kMinVolts),
                             first);
     const bool max = a.id == DAQmx_AO_Max;
     for (std::size_t index : selected.indexes) {
@@ -332,33 +325,44 @@ int32 set_channels(const Attribute &a, Task &task, const char *list, double valu
 
 }  // namespace
 
-int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size)
+int32 not_applicable(const Attribute &a, const std::string &task_name, const std::string &details)
 {
+    return fail(kNotApplicable, task_name, property_line(a) + (details.empty() ? "" : "\n" + details));
+}
+
+int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size, uInt32 *stored)
+{
+    if (stored)
+        *stored = 0;
     if (const Attribute *known = find_attribute(id))
         clear_value(*known, value, size);
     const Found found = find_target(s, target, id);
     if (found.status != 0)
         return found.status;
     const Attribute *a = found.attribute;
-    if (a->type != AttributeType::String && !value)
+    if (!takes_size(a->type) && !value)
         return fail(kNullPointer, found.task_name);
     Reading r;
     int32 status = 0;
     switch (a->object) {
-    case AttributeObject::System: status = read_system(*a, r); break;
-    case AttributeObject::Device: status = read_device(*a, target.name, r); break;
+    case AttributeObject::System: status = read_system(s, *a, r); break;
+    case AttributeObject::Device: status = read_device(s, *a, *found.device, r); break;
+    case AttributeObject::PhysicalChannel: status = read_physical_channel(*a, r); break;
     case AttributeObject::Task: status = read_task(*a, *found.task, r); break;
-    case AttributeObject::Channel: status = read_channels(*a, *found.task, target.name, r); break;
-    case AttributeObject::Timing: status = read_timing(*a, *found.task, r); break;
+    case AttributeObject::Channel: status = read_channels(s, *a, *found.task, target.name, r); break;
+    case AttributeObject::Timing: status = read_timing(s.layout, *a, *found.task, r); break;
     case AttributeObject::Write: status = read_write(s, *a, *found.task, r); break;
     case AttributeObject::Buffer: status = read_buffer(*found.task, r); break;
     }
     if (status != 0)
         return status;
-    if (a->type == AttributeType::String)
-        return store_text(r.text, static_cast<char *>(value), size, found.task_name);
-    store(*a, r, value);
-    return 0;
+    switch (a->type) {
+    case AttributeType::String: return store_text(r.text, static_cast<char *>(value), size, found.task_name);
+    case AttributeType::Int32Array: return store_array<int32>(r.integers, value, size, found.task_name, stored);
+    case AttributeType::Float64Array:
+        return store_array<float64>(r.numbers, value, size, found.task_name, stored);
+    default: store(*a, r, value); return 0;
+    }
 }
 
 int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value)
@@ -371,14 +375,14 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
         return not_applicable(*a, found.task_name);
     Task &task = *found.task;
     if (a->object == AttributeObject::Timing)
-        return set_timing(task, *a, value);
+        return set_timing(s.layout, task, *a, value);
     switch (a->id) {
     case DAQmx_Write_RegenMode:
         return op_set_regen_mode(s, task.handle(), static_cast<int32>(value.integer));
     case DAQmx_Buf_Output_BufSize:
         return op_configure_buffer(s, task.handle(), static_cast<uInt32>(value.integer));
     default:
-        return set_channels(*a, task, target.name, value.number);
+        return set_channels(s, *a, task, target.name, value);
     }
 }
 

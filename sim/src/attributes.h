@@ -12,8 +12,14 @@
 
 namespace daqmxsim {
 
-enum class AttributeType { Int32, UInt32, UInt64, Float64, Bool32, String };
-enum class AttributeObject { System, Device, Task, Channel, Timing, Write, Buffer };
+enum class AttributeType { Int32, UInt32, UInt64, Float64, Bool32, String, Int32Array, Float64Array };
+enum class AttributeObject { System, Device, PhysicalChannel, Task, Channel, Timing, Write, Buffer };
+
+// A string's or an array's: its get takes the buffer's size.
+inline bool takes_size(AttributeType type)
+{
+    return type == AttributeType::String || type == AttributeType::Int32Array || type == AttributeType::Float64Array;
+}
 
 struct Attribute {
     std::int32_t id;
@@ -26,8 +32,9 @@ struct Attribute {
 // The attribute with this id, or nullptr for one the simulator does not model.
 const Attribute *find_attribute(std::int32_t id);
 
-// What an attribute function is asked about: the task, and the device or
-// the channel argument for the objects that have one.
+// What an attribute function is asked about: the task, and the device,
+// the physical channel or the channel argument for the objects that have
+// one.
 struct AttributeTarget {
     AttributeObject object;
     TaskHandle task = nullptr;
@@ -44,15 +51,18 @@ struct AttributeValue {
 };
 
 // A get stores the value in `value`, of the attribute's type; a string
-// attribute's buffer holds `size` bytes: size 0 asks for the size needed.
-int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size);
+// attribute's buffer holds `size` bytes, an array's `size` elements: size
+// 0 asks for the size needed (a string's terminator included). `stored`,
+// when given, gets the number of an array's elements stored.
+int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size,
+                       uInt32 *stored = nullptr);
 int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value);
 // Sets a settable attribute back to its default.
 int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id);
 
 // The timing attributes that can be set, and the defaults of those a reset
 // function restores (timing_attributes.cpp).
-int32 set_timing(Task &task, const Attribute &a, const AttributeValue &value);
+int32 set_timing(const Layout &layout, Task &task, const Attribute &a, const AttributeValue &value);
 AttributeValue default_value(const Attribute &a);
 
 }  // namespace daqmxsim

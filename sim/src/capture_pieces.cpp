@@ -42,8 +42,8 @@ void write_piece(Sim &s, Held &held, const Task &task, Generation &g, std::uint6
     g.captured = upto;
     if (!s.capture.active())
         return;
-    // The piece's scans and the outputs' levels, copied while the lock is
-    // held: the host may write the buffer or clear the task meanwhile.
+    // The piece's scans, copied while the lock is held: the host may write
+    // the buffer or clear the task meanwhile.
     const std::size_t nch = task.channels.size();
     const std::uint64_t n = upto - first;
     g.piece.resize(n * nch);
@@ -51,16 +51,11 @@ void write_piece(Sim &s, Held &held, const Task &task, Generation &g, std::uint6
         const double *row = task.buffer.data() + ((first + i) % g.ring) * nch;
         std::copy(row, row + nch, g.piece.data() + i * nch);
     }
-    int outputs[chassis::kOutputs];
-    double levels[chassis::kOutputs];
-    for (std::size_t c = 0; c < nch; ++c)
-        outputs[c] = task.channels[c].output;
-    std::copy(s.outputs, s.outputs + chassis::kOutputs, levels);
     // The capture's lock before the simulator's is let go: whatever is
     // captured next comes after this piece.
     std::unique_lock<std::mutex> capture_held = s.capture.hold();
     held.unlock();
-    const Appended appended = s.capture.append_held(g.rate, n, {g.piece.data(), n, 0, outputs, nch, levels});
+    const Appended appended = s.capture.append_held(g.rate, n, {g.piece.data(), n, 0, nch});
     capture_held.unlock();
     held.lock();
     s.capture_written(appended);

@@ -1,6 +1,5 @@
 #include "channel_names.h"
 
-#include "chassis.h"
 #include "text_util.h"
 
 namespace daqmxsim {
@@ -18,7 +17,7 @@ long find_named(const Task &task, std::string_view name)
 }
 
 // The task's unnamed channel on this output, or -1.
-long find_physical(const Task &task, int output)
+long find_physical(const Task &task, std::size_t output)
 {
     for (std::size_t i = 0; i < task.channels.size(); ++i)
         if (task.channels[i].name.empty() && task.channels[i].output == output)
@@ -30,7 +29,7 @@ long find_physical(const Task &task, int output)
 
 std::string channel_name_of(const Channel &channel)
 {
-    return channel.name.empty() ? chassis::channel_name(channel.output) : channel.name;
+    return channel.name.empty() ? channel.physical : channel.name;
 }
 
 std::string channel_names(const Task &task)
@@ -74,7 +73,7 @@ AssignedNames assign_names(const char *names, std::size_t count)
     return result;
 }
 
-SelectedChannels select_channels(const Task &task, const char *list)
+SelectedChannels select_channels(const Layout &layout, const Task &task, const char *list)
 {
     SelectedChannels result;
     if (!list || !*list) {
@@ -88,10 +87,10 @@ SelectedChannels select_channels(const Task &task, const char *list)
             result.indexes.push_back(static_cast<std::size_t>(named));
             return true;
         }
-        const chassis::ResolvedChannels physical = chassis::resolve_channels(item);
+        const ResolvedChannels physical = layout.resolve_channels(item);
         bool all_in_task = physical.status == 0 && !physical.outputs.empty();
         std::vector<std::size_t> found;
-        for (int output : physical.outputs) {
+        for (std::size_t output : physical.outputs) {
             const long index = find_physical(task, output);
             all_in_task = all_in_task && index >= 0;
             found.push_back(static_cast<std::size_t>(index));

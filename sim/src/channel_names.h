@@ -4,6 +4,7 @@
 #ifndef DAQMXSIM_CHANNEL_NAMES_H
 #define DAQMXSIM_CHANNEL_NAMES_H
 
+#include "layout.h"
 #include "task.h"
 
 #include <cstddef>
@@ -37,7 +38,7 @@ struct SelectedChannels {
     std::string details;
     std::vector<std::size_t> indexes;
 };
-SelectedChannels select_channels(const Task &task, const char *list);
+SelectedChannels select_channels(const Layout &layout, const Task &task, const char *list);
 
 }  // namespace daqmxsim
 

@@ -5,6 +5,7 @@
 #include "sim_state.h"
 #include "task_lifecycle.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace daqmxsim;
@@ -25,6 +26,20 @@ int control_call(Body &&body) noexcept
 
 const char *or_empty(const char *text) { return text ? text : ""; }
 
+// A setting of one value: a valid one is taken and puts a problem the
+// environment gave it right; any other is refused, the old value kept.
+template <class Value>
+int set_value(Setting setting, bool valid, void (Settings::*set)(Value), Value value)
+{
+    return control_call([=](Sim &s) {
+        if (!valid)
+            return -1;
+        (s.settings.*set)(value);
+        s.settings.clear_problem(setting);
+        return 0;
+    });
+}
+
 // One of the sample memory's accounts; 0 when the state cannot be reached.
 unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() const) noexcept
 {
@@ -36,6 +51,33 @@ unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() cons
     return bytes;
 }
 
+// What a reset does under the lock: every task aborted and forgotten
+// without done events (and every waiter released, on the strictest driver
+// too), every output at 0 V, the counts and the rules gone, the calls
+// sleeping on their way woken. The reset is under way until `resetting`
+// is cleared.
+void forget_everything(Sim &s)
+{
+    std::vector<std::shared_ptr<Task>> tasks;
+    for (const auto &entry : s.tasks.all())
+        tasks.push_back(entry.second);
+    ++s.resets;
+    s.resetting = true;
+    s.reset_signal.notify_all();
+    for (const auto &task : tasks) {
+        retire_task(s, *task);
+        if (task->generation)
+            task->generation->unheard = false;
+    }
+    s.buffers.drop_spare();
+    s.tasks.restart();
+    std::fill(s.outputs.begin(), s.outputs.end(), 0.0);
+    s.generations = 0;
+    s.faults.restart_counts();
+    s.faults.drop_rules();
+    s.settings.clear_problem(Setting::Fail);
+}
+
 }  // namespace
 
 extern "C" {
@@ -45,23 +87,28 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     try {
         Sim &s = sim();
         auto held = s.lock();
-        std::vector<std::shared_ptr<Task>> tasks;
-        for (const auto &entry : s.tasks.all())
-            tasks.push_back(entry.second);
-        for (const auto &task : tasks)
-            retire_task(s, *task);
-        s.buffers.drop_spare();
-        s.tasks.restart();
-        for (double &level : s.outputs)
-            level = 0.0;
-        s.module_holder = 0;
-        s.generations = 0;
-        s.faults.restart_counts();
-        s.faults.drop_rules();
-        s.settings.clear_problem(Setting::Fail);
+        forget_everything(s);
         // The generations just ended wind down before the reset returns.
         s.threads.settle(held, s.changed);
+        s.resetting = false;
         return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
+{
+    try {
+        Sim &s = sim();
+        auto held = s.lock();
+        forget_everything(s);
+        // Before the settle lets other threads in: no task of the old
+        // devices is left, and any new one is made on the new.
+        const bool installed = install_devices(s, spec, "daqmxsim_set_devices");
+        s.threads.settle(held, s.changed);
+        s.resetting = false;
+        return installed ? 0 : -1;
     } catch (...) {
         return -1;
     }
@@ -69,13 +116,17 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 {
-    return control_call([scale](Sim &s) {
-        if (!valid_time_scale(scale))
-            return -1;
-        s.settings.set_time_scale(scale);
-        s.settings.clear_problem(Setting::TimeScale);
-        return 0;
-    });
+    return set_value(Setting::TimeScale, valid_time_scale(scale), &Settings::set_time_scale, scale);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_latency(double milliseconds)
+{
+    return set_value(Setting::Latency, valid_latency(milliseconds), &Settings::set_latency_ms, milliseconds);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_wait_wakes(int wakes)
+{
+    return set_value(Setting::WaitWakes, wakes == 0 || wakes == 1, &Settings::set_wait_wakes, wakes == 1);
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path)
@@ -126,12 +177,38 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4])
 {
     return control_call([levels](Sim &s) {
-        if (!levels)
+        const Device *module = s.layout.find(std::string(Layout::standard_chassis()) + "Mod1");
+        if (!levels || !module || module->product->outputs < 4)
             return -1;
-        for (int i = 0; i < chassis::kOutputs; ++i)
-            levels[i] = s.outputs[i];
+        for (std::size_t i = 0; i < 4; ++i)
+            levels[i] = s.outputs[module->first_output + i];
         return 0;
     });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double *volts)
+{
+    return control_call([channel, volts](Sim &s) {
+        if (!channel || !volts)
+            return -1;
+        const ResolvedChannels resolved = s.layout.resolve_channels(channel);
+        if (resolved.status != 0 || resolved.outputs.size() != 1)
+            return -1;
+        *volts = s.outputs[resolved.outputs.front()];
+        return 0;
+    });
+}
+
+DAQMXSIM_API double DAQMXSIM_CDECL daqmxsim_clock(void)
+{
+    // The epoch never changes: no lock, so that a host may read the clock
+    // while another thread's call holds it.
+    try {
+        const Sim &s = sim();
+        return s.seconds_at(Clock::now());
+    } catch (...) {
+        return 0.0;
+    }
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_live_tasks(void)

@@ -1,4 +1,3 @@
-#include "driver_info.h"
 #include "error_text.h"
 #include "ops.h"
 #include "task_lifecycle.h"
@@ -7,13 +6,15 @@
 
 namespace daqmxsim {
 
-int32 check_device(const char *device)
+int32 find_device(const Sim &s, const char *name, const Device *&device)
 {
-    if (!device)
+    device = nullptr;
+    if (!name)
         return fail(-200604);
-    // The chassis and its module are devices of their own.
-    if (!product_of(device))
-        return fail(-200220, {}, std::string("Device Specified: ") + device);
+    // The chassis and each module are devices of their own.
+    device = s.layout.find(name);
+    if (!device)
+        return fail(-200220, {}, std::string("Device Specified: ") + name);
     return 0;
 }
 
@@ -27,24 +28,37 @@ int32 copy_text(std::string_view text, char *buffer, uInt32 size)
     return 0;
 }
 
-int32 op_self_test(Sim &, const char *device) { return check_device(device); }
-
-int32 op_reset_device(Sim &s, const char *device)
+int32 op_self_test(Sim &s, const char *name)
 {
-    if (const int32 status = check_device(device))
+    const Device *device = nullptr;
+    return find_device(s, name, device);
+}
+
+int32 op_reset_device(Sim &s, const char *name)
+{
+    const Device *device = nullptr;
+    if (const int32 status = find_device(s, name, device))
         return status;
     // Everything running on the device is aborted, without done events;
-    // the tasks stay and still need clearing. The module's reset concerns
-    // the tasks with channels on it, the chassis's every task.
-    const bool whole_chassis = chassis::is_chassis(device);
+    // the tasks stay and still need clearing. A module's reset concerns the
+    // tasks with channels on it, a chassis's those on any of its modules;
+    // their outputs go to 0 V.
+    const auto on_device = [&](std::size_t output) {
+        const Device &module = s.layout.module_of_output(output);
+        return module.index == device->index || module.chassis == device->index;
+    };
     for (const auto &entry : s.tasks.all()) {
         Task &task = *entry.second;
-        if (task.state != RunState::Idle && (whole_chassis || !task.channels.empty()))
+        bool concerned = false;
+        for (const Channel &channel : task.channels)
+            concerned = concerned || on_device(channel.output);
+        if (task.state != RunState::Idle && concerned)
             halt_task(s, task, kStatusDeviceReset,
                       format_error(kStatusDeviceReset, message_for(kStatusDeviceReset), {}, task.name));
     }
-    for (double &level : s.outputs)
-        level = 0.0;
+    for (std::size_t output = 0; output < s.outputs.size(); ++output)
+        if (on_device(output))
+            s.outputs[output] = 0.0;
     return 0;
 }
 

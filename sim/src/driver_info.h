@@ -1,4 +1,4 @@
-// What the simulated driver says of itself and of its devices.
+// What the simulated driver says of itself.
 #ifndef DAQMXSIM_DRIVER_INFO_H
 #define DAQMXSIM_DRIVER_INFO_H
 
@@ -10,9 +10,6 @@ namespace daqmxsim {
 constexpr uInt32 kMajorVersion = 23;
 constexpr uInt32 kMinorVersion = 8;
 constexpr uInt32 kUpdateVersion = 0;
-
-// The product type of a device the chassis model knows, or nullptr.
-const char *product_of(const char *device);
 
 }  // namespace daqmxsim
 

@@ -66,6 +66,9 @@ constexpr Message kMessages[] = {
     {-200657, "The property has different values on the channels specified. Read the property of each channel "
               "on its own."},
     {-200228, "Buffer is too small to fit the string."},
+    {-200234, "Buffer is too small to fit the array. Pass an array of the size needed: a size of 0 returns it."},
+    {-200558, "One task cannot contain multiple independent devices. Create one task for each independent "
+              "device."},
     {-200524, "Write cannot be performed, because the number of channels in the data does not match the number "
               "of channels in the task. Supply data for every channel in the task."},
     {-200964, "Every N Samples Acquired Into Buffer event is not supported on output tasks. Use the Every N "

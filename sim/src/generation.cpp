@@ -93,7 +93,7 @@ void record_row(Sim &s, const Task &task, const Generation &g, Clock::time_point
 {
     if (s.timeline.enabled())
         s.write_timeline(task.serial - s.tasks.numbering().before, s.seconds_at(g.start),
-                         s.seconds_at(end), g.generated, g.status);
+                         s.seconds_at(end), g.generated, g.status, task.channels.size());
 }
 
 void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generation &g, GenerationThread &self)
@@ -237,6 +237,30 @@ bool ran_dry(const Generation &g, const Task &task)
     return dry != Clock::time_point::max() && Clock::now() >= dry;
 }
 
+Clock::time_point deadline_of(double timeout)
+{
+    if (waits_forever(timeout))
+        return Clock::time_point::max();
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
+}
+
+bool wait_for_release(Sim &s, std::unique_lock<std::mutex> &held, const Generation &g, bool wakes,
+                      Clock::time_point deadline)
+{
+    for (;;) {
+        const bool quietly = g.released && g.unheard && !wakes;
+        if (g.released && (!quietly || Clock::now() >= g.own_end))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        const Clock::time_point until = quietly ? std::min(deadline, g.own_end) : deadline;
+        if (until == Clock::time_point::max())
+            s.changed.wait(held);
+        else
+            s.changed.wait_until(held, until);
+    }
+}
+
 bool write_moves_the_end(const Generation &g, const Task &task)
 {
     // At time scale 0 a write also makes every-N events due.
@@ -258,11 +282,8 @@ void capture_generated(Sim &s, const Task &task, Generation &g, std::uint64_t sc
     const std::uint64_t rows = g.ring;
     const std::size_t nch = task.channels.size();
     if (rows > 0 && s.capture.active()) {
-        int outputs[chassis::kOutputs];
-        for (std::size_t c = 0; c < nch; ++c)
-            outputs[c] = task.channels[c].output;
-        const Appended appended = s.write_capture(g.rate, scans - g.captured,
-                                                  {task.buffer.data(), rows, g.captured % rows, outputs, nch, s.outputs});
+        const Appended appended =
+            s.write_capture(g.rate, scans - g.captured, {task.buffer.data(), rows, g.captured % rows, nch});
         if (!appended.ok)
             return note_capture_failure(s, task, g, g.captured, appended);
     }
@@ -310,6 +331,10 @@ void cancel_generation(Sim &s, Task &task, std::int32_t status, std::string text
     if (!task.generation || task.generation->ended)
         return;
     Generation &g = *task.generation;
+    // With what the host has written by now.
+    const End end = planned_end(g, task);
+    g.own_end = !end.ends ? Clock::time_point::max() : g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
+    g.unheard = status == 0;
     account(s, task, g, generated_now(g, task));
     g.cancelled = true;
     g.status = g.capture_status != 0 ? g.capture_status : status;

@@ -75,7 +75,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetSysNIDAQMinorVersion(uInt32 *data)
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetDevProductType(const char device[], char *data, uInt32 bufferSize)
 {
     return driver_call(
-        {Fn::DAQmxGetDevProductType}, [&](Sim &, Held &) { return op_product_type(device, data, bufferSize); },
+        {Fn::DAQmxGetDevProductType}, [&](Sim &s, Held &) { return op_product_type(s, device, data, bufferSize); },
         [&](TraceLine &line, Sim &) {
             line.text(device).stored_text(data, bufferSize).unsigned_integer(bufferSize);
         });
@@ -84,7 +84,7 @@ DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetDevProductType(const char device[], char *
 DAQMX_EXPORT int32 DAQMX_CALL DAQmxGetDevIsSimulated(const char device[], bool32 *data)
 {
     return driver_call(
-        {Fn::DAQmxGetDevIsSimulated}, [&](Sim &, Held &) { return op_is_simulated(device, data); },
+        {Fn::DAQmxGetDevIsSimulated}, [&](Sim &s, Held &) { return op_is_simulated(s, device, data); },
         [&](TraceLine &line, Sim &) { line.text(device).out_unsigned(data); });
 }
 

@@ -3,29 +3,8 @@
 #include "driver_info.h"
 #include "error_text.h"
 #include "ops.h"
-#include "text_util.h"
 
 namespace daqmxsim {
-namespace {
-
-constexpr const char *kChassisType = "cDAQ-9181";
-constexpr const char *kModuleType = "NI 9263";
-
-int32 unknown_device(const char *device)
-{
-    return fail(-200220, {}, std::string("Device Specified: ") + device);
-}
-
-}  // namespace
-
-const char *product_of(const char *device)
-{
-    if (chassis::is_chassis(device))
-        return kChassisType;
-    if (same_name(device, chassis::module_name()))
-        return kModuleType;
-    return nullptr;
-}
 
 int32 op_error_string(int32 code, char *buffer, uInt32 size)
 {
@@ -45,24 +24,25 @@ int32 op_driver_version(VersionPart which, uInt32 *value)
     return 0;
 }
 
-int32 op_product_type(const char *device, char *buffer, uInt32 size)
+int32 op_product_type(Sim &s, const char *name, char *buffer, uInt32 size)
 {
     if (buffer && size > 0)
         buffer[0] = '\0';
-    if (!device)
-        return fail(-200604);
-    const char *type = product_of(device);
-    return type ? copy_text(type, buffer, size) : unknown_device(device);
+    const Device *device = nullptr;
+    if (const int32 status = find_device(s, name, device))
+        return status;
+    return copy_text(device->product->name, buffer, size);
 }
 
-int32 op_is_simulated(const char *device, bool32 *simulated)
+int32 op_is_simulated(Sim &s, const char *name, bool32 *simulated)
 {
     if (simulated)
         *simulated = 0;
-    if (!device || !simulated)
+    if (!name || !simulated)
         return fail(-200604);
-    if (!product_of(device))
-        return unknown_device(device);
+    const Device *device = nullptr;
+    if (const int32 status = find_device(s, name, device))
+        return status;
     *simulated = 1;
     return 0;
 }

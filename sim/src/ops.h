@@ -42,8 +42,8 @@ int32 op_is_done(Sim &s, TaskHandle handle, bool32 *done);
 int32 op_error_string(int32 code, char *buffer, uInt32 size);
 enum class VersionPart { Major, Minor };
 int32 op_driver_version(VersionPart which, uInt32 *value);
-int32 op_product_type(const char *device, char *buffer, uInt32 size);
-int32 op_is_simulated(const char *device, bool32 *simulated);
+int32 op_product_type(Sim &s, const char *device, char *buffer, uInt32 size);
+int32 op_is_simulated(Sim &s, const char *device, bool32 *simulated);
 
 // The device and the error text (device_ops.cpp).
 int32 op_self_test(Sim &s, const char *device);
@@ -51,11 +51,12 @@ int32 op_reset_device(Sim &s, const char *device);
 int32 op_error_info(char *buffer, uInt32 size);
 
 // Shared by the operations: the invalid-task error and the running check,
-// the device name check, and copying a text into a caller's buffer (cut
-// to fit; the size needed when the buffer is NULL or of size 0).
+// the device of a name (-200604 for NULL, -200220 for one the layout has
+// not got), and copying a text into a caller's buffer (cut to fit; the
+// size needed when the buffer is NULL or of size 0).
 int32 invalid_task();
 int32 refuse_while_running(const Task &task);
-int32 check_device(const char *device);
+int32 find_device(const Sim &s, const char *name, const Device *&device);
 int32 copy_text(std::string_view text, char *buffer, uInt32 size);
 
 }  // namespace daqmxsim

@@ -4,35 +4,25 @@
 #include "text_util.h"
 
 namespace daqmxsim {
-namespace {
 
-constexpr std::int32_t kNoSuchTerminal = -89120;
-
-std::int32_t refuse_terminal(const Task &task, const char *property, const std::string &terminal)
+std::string find_terminal(const Layout &layout, const Task &task, std::string_view name)
 {
-    return fail(kNoSuchTerminal, task.name,
-                std::string("Property: ") + property + "\nSource Terminal: " + terminal);
-}
-
-}  // namespace
-
-std::vector<std::string> chassis_terminals(const Task &)
-{
-    // The one chassis of the simulator, a cDAQ-9181, has no trigger terminals.
-    return {};
-}
-
-std::string find_terminal(const Task &task, std::string_view name)
-{
-    for (const std::string &terminal : chassis_terminals(task))
+    if (task.channels.empty())
+        return {};
+    for (const std::string &terminal : layout.terminals(layout.chassis_of(task.channels.front())))
         if (same_name(terminal, name))
             return terminal;
     return {};
 }
 
-std::int32_t check_routes(const Task &task)
+std::int32_t refuse_terminal(const Task &task, const char *property, const std::string &terminal)
 {
-    if (task.timed && !task.clock_source.empty() && find_terminal(task, task.clock_source).empty())
+    return fail(-89120, task.name, std::string("Property: ") + property + "\nSource Terminal: " + terminal);
+}
+
+std::int32_t check_routes(const Layout &layout, const Task &task)
+{
+    if (task.timed && !task.clock_source.empty() && find_terminal(layout, task, task.clock_source).empty())
         return refuse_terminal(task, "SampClk.Src", task.clock_source);
     return 0;
 }

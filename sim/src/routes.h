@@ -5,26 +5,26 @@
 #ifndef DAQMXSIM_ROUTES_H
 #define DAQMXSIM_ROUTES_H
 
-#include "task.h"
+#include "layout.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace daqmxsim {
 
-// The terminals of the chassis the task's channels are on ("/cDAQ1/PFI0",
-// ...): as many as the chassis has, perhaps none.
-std::vector<std::string> chassis_terminals(const Task &task);
+// The terminal of the chassis of the task's channels that `name` names (in
+// any case), as the driver writes it, or "" when it has none of that name
+// (every name, on a cDAQ-9181, or for a task without channels).
+std::string find_terminal(const Layout &layout, const Task &task, std::string_view name);
 
-// The terminal of the task's chassis that `name` names (in any case), or
-// "" when it has none of that name.
-std::string find_terminal(const Task &task, std::string_view name);
+// -89120, naming the property and the terminal, for a terminal the task's
+// chassis has not got.
+std::int32_t refuse_terminal(const Task &task, const char *property, const std::string &terminal);
 
 // 0 when every terminal the task takes a signal from is on its chassis;
-// else -89120, naming the property and the terminal.
-std::int32_t check_routes(const Task &task);
+// else -89120 for the first that is not.
+std::int32_t check_routes(const Layout &layout, const Task &task);
 
 }  // namespace daqmxsim
 

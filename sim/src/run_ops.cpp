@@ -4,6 +4,7 @@
 #include "routes.h"
 #include "sample_copy.h"
 #include "task_lifecycle.h"
+#include "task_rules.h"
 #include "trace_format.h"
 #include "write_support.h"
 
@@ -30,9 +31,10 @@ int32 write_immediate(Sim &s, const std::shared_ptr<Task> &task, const WriteArra
     const std::int64_t bad = find_out_of_range(array, 0, scans, task->channels);
     if (bad >= 0)
         return refuse_out_of_range(*task, array, bad);
-    // Started for this write only, the task needs the module as a start would.
-    if (!running && s.module_holder != 0)
-        return fail(-50103, task->name);
+    // Started for this write only, the task needs its modules as a start would.
+    if (!running)
+        if (const int32 status = check_resources(s, *task))
+            return status;
     const std::size_t nch = task->channels.size();
     if (scans > 0)
         for (std::size_t c = 0; c < nch; ++c)
@@ -44,20 +46,21 @@ int32 write_immediate(Sim &s, const std::shared_ptr<Task> &task, const WriteArra
 }
 
 // Verify, commit and reserve check what a start would, short of starting.
-int32 check_startable(Sim &s, const Task &task, bool module_too)
+int32 check_startable(Sim &s, const Task &task, bool resources_too)
 {
     if (task.state != RunState::Idle)
         return 0;  // a running task is past these states already
     if (task.channels.empty())
         return fail(-200478, task.name);
-    if (!module_too)
+    if (task.timed)
+        if (const int32 status = check_rate(s.layout, task, task.requested_rate))
+            return status;
+    if (!resources_too)
         return 0;
     // A commit routes the task's signals.
-    if (const int32 status = check_routes(task))
+    if (const int32 status = check_routes(s.layout, task))
         return status;
-    if (s.module_holder != 0 && s.module_holder != task.serial)
-        return fail(-50103, task.name);
-    return 0;
+    return check_resources(s, task);
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ int32 refuse_out_of_range(const Task &task, const WriteArray &array, std::int64_
     const std::uint64_t nch = task.channels.size();
     const Channel &c = task.channels[array.by_scan ? at % nch : at / array.scans];
     return fail(-200561, task.name,
-                "Channel Name: " + chassis::channel_name(c.output) + "\nRequested Value: " +
+                "Channel Name: " + c.physical + "\nRequested Value: " +
                     trace_double(array.values[at]) + "\nMaximum Value: " + trace_double(c.max) +
                     "\nMinimum Value: " + trace_double(c.min));
 }
@@ -120,19 +123,22 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
         return refuse_while_running(*task);
     if (task->channels.empty())
         return fail(-200478, task->name);
-    if (const int32 status = check_routes(*task))
+    if (const int32 status = check_routes(s.layout, *task))
         return status;
     // Without a write since the stop, the buffer the stop kept plays again.
     const std::uint64_t written = task->fill > 0 ? task->fill : task->kept;
     if (task->timed) {
+        // Channels added after the clock may lower the most rate.
+        if (const int32 status = check_rate(s.layout, *task, task->requested_rate))
+            return status;
         if (written == 0)
             return fail(-200462, task->name);
         // Buffered generation needs two samples per channel at least.
         if (written < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
             return fail(-200609, task->name);
     }
-    if (s.module_holder != 0 && s.module_holder != task->serial)
-        return fail(-50103, task->name);
+    if (const int32 status = check_resources(s, *task))
+        return status;
     if (task->timed) {
         const std::uint64_t before = task->fill;
         task->fill = written;
@@ -147,7 +153,6 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
     task->state = RunState::Running;
     task->abort_status = 0;
     task->abort_text.clear();
-    s.module_holder = task->serial;
     return 0;
 }
 
@@ -207,13 +212,12 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
     // released when it returns. It gets the generation's status at once.
     if (!g->released && g->callback_thread == std::this_thread::get_id())
         return g->status;
-    const auto released = [&g] { return g->released; };
-    if (waits_forever(timeout))
-        s.changed.wait(held, released);
-    else if (!s.changed.wait_for(held, std::chrono::duration<double>(timeout), released))
-        return fail(-200560, task->name);
+    const bool released = wait_for_release(s, held, *g, s.settings.wait_wakes(), deadline_of(timeout));
+    // A task cleared meanwhile is gone, even for a wait that timed out.
     if (task->cleared)
         return invalid_task();
+    if (!released)
+        return fail(-200560, task->name);
     if (g->status != 0)
         set_thread_error(g->error_text);
     return g->status;
@@ -245,7 +249,8 @@ int32 op_task_control(Sim &s, TaskHandle handle, int32 action)
         return check_startable(s, *task, false);
     case DAQmx_Val_Task_Commit:
     case DAQmx_Val_Task_Reserve:
-        // The module is taken only by a start; these check it is free.
+        // Modules and timing engines are taken only by a start; these
+        // check they are free.
         return check_startable(s, *task, true);
     case DAQmx_Val_Task_Unreserve:
         return task->state == RunState::Idle ? 0 : refuse_while_running(*task);

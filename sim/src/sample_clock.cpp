@@ -1,6 +1,5 @@
 #include "sample_clock.h"
 
-#include "chassis.h"
 #include "error_text.h"
 #include "text_util.h"
 #include "trace_format.h"
@@ -24,22 +23,6 @@ double coerced_rate(double rate)
 {
     const double divisor = std::floor(kTimebaseHz / rate + 0.5);
     return kTimebaseHz / (divisor < 1 ? 1 : divisor);
-}
-
-double most_rate(const Task &) { return chassis::kMaxRate; }
-
-std::int32_t check_rate(const Task &task, double rate)
-{
-    const double most = most_rate(task);
-    if (!(rate >= chassis::kMinRate))
-        return bad_value(task, "SampClk.Rate",
-                         trace_double(rate) + "\nMaximum Value: " + trace_double(most) +
-                             "\nMinimum Value: " + trace_double(chassis::kMinRate));
-    if (rate > most)
-        return fail(-200332, task.name,
-                    "Property: SampClk.Rate\nRequested Value: " + trace_double(rate) +
-                        "\nMaximum Value: " + trace_double(most));
-    return 0;
 }
 
 std::int32_t check_edge(const Task &task, std::int32_t edge)

@@ -1,6 +1,7 @@
-// A task's sample clock: the rates the chassis's timebase can make, the
-// fastest rate of the task's modules, and the checks of the timing
-// settings that DAQmxCfgSampClkTiming and the timing attributes share.
+// A task's sample clock: the rates the chassis's timebase can make, and
+// the checks of the timing settings that DAQmxCfgSampClkTiming and the
+// timing attributes share (the rate's against the task's modules:
+// task_rules.h).
 #ifndef DAQMXSIM_SAMPLE_CLOCK_H
 #define DAQMXSIM_SAMPLE_CLOCK_H
 
@@ -18,12 +19,8 @@ constexpr double kTimebaseHz = 80e6;
 // nearest whole divisor (halves rounded up), at least 1.
 double coerced_rate(double rate);
 
-// The fastest rate, in scans/s, that every module of the task can make.
-double most_rate(const Task &task);
-
 // 0 when the task's clock can take the value, else the driver's status,
-// with the text that says why. The rate is checked before its coercion.
-std::int32_t check_rate(const Task &task, double rate);
+// with the text that says why.
 std::int32_t check_edge(const Task &task, std::int32_t edge);
 std::int32_t check_mode(const Task &task, std::int32_t mode);
 

@@ -66,11 +66,18 @@ void Sim::capture_written(const Appended &appended)
         settings.set_problem(Setting::Capture, "Simulated driver: " + appended.why + ".");
 }
 
-void Sim::write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status)
+void Sim::write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
+                         std::size_t channels)
 {
     std::string why;
-    if (!timeline.row(task, start, end, scans, status, why))
+    if (!timeline.row(task, start, end, scans, status, channels, why))
         settings.set_problem(Setting::Timeline, "Simulated driver: " + why + ".");
+}
+
+void Sim::use_layout(Layout devices)
+{
+    layout = std::move(devices);
+    outputs.assign(layout.output_count(), 0.0);
 }
 
 }  // namespace daqmxsim

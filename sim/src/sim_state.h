@@ -1,14 +1,14 @@
-// The simulator's one piece of global state, as a driver has: the chassis's
-// outputs and module, the tasks, the settings. One lock guards all of it;
+// The simulator's one piece of global state, as a driver has: the devices
+// and their outputs, the tasks, the settings. One lock guards all of it;
 // the generation threads take it too, so everything (the trace included)
 // happens in one order. The state is never destroyed: a host may exit while
 // a generation thread still runs.
 #ifndef DAQMXSIM_SIM_STATE_H
 #define DAQMXSIM_SIM_STATE_H
 
-#include "chassis.h"
 #include "faults.h"
 #include "generation_threads.h"
+#include "layout.h"
 #include "sample_buffer.h"
 #include "settings.h"
 #include "task_registry.h"
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace daqmxsim {
 
@@ -27,6 +28,12 @@ struct Sim {
     std::mutex mutex;
     // Signalled whenever a generation ends or is released, or a task goes.
     std::condition_variable changed;
+    // Signalled by each reset (counted), which ends the sleep of the calls
+    // spending their latency or delay, and lets none begin while it runs:
+    // one may be in a callback on a generation's thread, which it waits for.
+    std::condition_variable reset_signal;
+    std::uint64_t resets = 0;
+    bool resetting = false;
 
     bool environment_read = false;
     Settings settings;
@@ -39,8 +46,8 @@ struct Sim {
 
     TaskRegistry tasks;
     BufferPool buffers;
-    double outputs[chassis::kOutputs] = {};
-    std::uint64_t module_holder = 0;  // serial of the task that holds the module, 0 for none
+    Layout layout = Layout::standard();
+    std::vector<double> outputs = std::vector<double>(layout.output_count());  // the level of each
     std::uint64_t generations = 0;    // started since start or reset
     GenerationThreads threads;
 
@@ -56,7 +63,11 @@ struct Sim {
     // What an append the caller made without the lock held says; called
     // with it held again.
     void capture_written(const Appended &appended);
-    void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status);
+    void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
+                        std::size_t channels);
+
+    // Another set of devices, every output at 0 V; only while no task lives.
+    void use_layout(Layout devices);
 };
 
 Sim &sim();

@@ -63,13 +63,6 @@ std::int64_t copy_to_ring(Task &task, std::uint64_t ring, const WriteArray &arra
     return -1;
 }
 
-Clock::time_point deadline_of(float64 timeout)
-{
-    if (waits_forever(timeout))
-        return Clock::time_point::max();
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
-}
-
 int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
                           float64 timeout, int32 *written)
 {

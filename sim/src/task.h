@@ -7,6 +7,7 @@
 #include "task_handle.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,12 @@ struct Generation {
     bool ended = false;      // its samples are accounted for (capture, outputs)
     bool cancelled = false;  // ended by stop, abort, clear or reset: no done event
     bool released = false;   // waiters may return
+    // Ended by a stop, abort or clear: a driver whose waits these do not
+    // wake (DAQMXSIM_WAIT_WAKES=0) lets its waiters go only at `own_end`,
+    // the moment the generation would have ended by itself (never, for
+    // one that would not have), or at their own timeout.
+    bool unheard = false;
+    Clock::time_point own_end = Clock::time_point::max();
     std::uint64_t generated = 0;  // scans per channel, once ended
     std::uint64_t captured = 0;   // scans already handed to the capture
     // The last scan generated when a write reused its row of the ring, and
@@ -69,10 +76,12 @@ struct Generation {
 };
 
 struct Channel {
-    int output;
+    std::size_t output;    // the layout's number of its analog output
     double min;
     double max;
-    std::string name;  // given at its creation; "" for its physical name
+    std::string name;      // given at its creation; "" for its physical name
+    std::string physical;  // "<module>/aoN"
+    std::string description;
 };
 
 struct Task {
@@ -82,6 +91,7 @@ struct Task {
 
     bool timed = false;  // a sample clock is configured
     double rate = 0;           // as the clock runs it: coerced
+    double requested_rate = 0; // as asked: a start checks it against the modules again
     std::string clock_source;  // "" for the module's own clock
     std::int32_t clock_edge = DAQmx_Val_Rising;
     std::int32_t mode = DAQmx_Val_FiniteSamps;

@@ -29,8 +29,6 @@ void halt_task(Sim &s, Task &task, std::int32_t status, std::string text)
     task.abort_text = std::move(text);
     task.state = RunState::Idle;
     task.fill = 0;
-    if (s.module_holder == task.serial)
-        s.module_holder = 0;
 }
 
 void retire_task(Sim &s, Task &task)

@@ -11,7 +11,8 @@
 namespace daqmxsim {
 
 // Back to idle: a generation under way is cancelled (its waiters get
-// `status`), the buffer's fill goes back to the start, the module is freed.
+// `status`), the buffer's fill goes back to the start, its modules are
+// free again.
 // A non-zero `status` is kept on the task for waits that begin later.
 void halt_task(Sim &sim, Task &task, std::int32_t status = 0, std::string text = {});
 

@@ -3,6 +3,7 @@
 #include "ops.h"
 #include "sample_clock.h"
 #include "task_lifecycle.h"
+#include "task_rules.h"
 #include "text_util.h"
 #include "trace_format.h"
 
@@ -19,10 +20,10 @@ int32 bad_value(const Task &task, const char *property, const std::string &reque
     return fail(kBadValue, task.name, std::string("Property: ") + property + "\nRequested Value: " + requested);
 }
 
-std::string range_lines(int output)
+std::string range_lines(const std::string &channel)
 {
-    return "\nMaximum Value: " + trace_double(chassis::kMaxVolts) + "\nMinimum Value: " +
-           trace_double(chassis::kMinVolts) + "\nChannel Name: " + chassis::channel_name(output);
+    return "\nMaximum Value: " + trace_double(kMaxVolts) + "\nMinimum Value: " + trace_double(kMinVolts) +
+           "\nChannel Name: " + channel;
 }
 
 }  // namespace
@@ -58,15 +59,17 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char
         return refuse_while_running(*task);
     if (units != DAQmx_Val_Volts)
         return bad_value(*task, "AO.VoltageUnits", std::to_string(units));
-    const chassis::ResolvedChannels resolved = chassis::resolve_channels(list);
+    const ResolvedChannels resolved = s.layout.resolve_channels(list);
     if (resolved.status != 0)
         return fail(resolved.status, task->name, resolved.details);
-    std::vector<int> outputs;
+    if (const int32 status = check_one_chassis(s.layout, *task, resolved.outputs))
+        return status;
+    std::vector<std::size_t> outputs;
     for (const Channel &channel : task->channels)
         outputs.push_back(channel.output);
-    for (int output : resolved.outputs) {
+    for (std::size_t output : resolved.outputs) {
         if (std::find(outputs.begin(), outputs.end(), output) != outputs.end())
-            return fail(-200489, task->name, "Channel Name: " + chassis::channel_name(output));
+            return fail(-200489, task->name, "Channel Name: " + s.layout.channel_name(output));
         outputs.push_back(output);
     }
     const AssignedNames assigned = assign_names(names, resolved.outputs.size());
@@ -75,25 +78,27 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char
     std::vector<std::string> taken;
     for (const Channel &channel : task->channels)
         taken.push_back(channel_name_of(channel));
+    std::vector<Channel> added;
     for (std::size_t i = 0; i < resolved.outputs.size(); ++i) {
-        const std::string name = channel_name_of({resolved.outputs[i], min, max, assigned.names[i]});
+        const std::size_t output = resolved.outputs[i];
+        added.push_back({output, min, max, assigned.names[i], s.layout.channel_name(output), {}});
+        const std::string name = channel_name_of(added.back());
         for (const std::string &other : taken)
             if (same_name(other, name))
                 return fail(-200489, task->name, "Channel Name: " + name);
         taken.push_back(name);
     }
-    const int first = resolved.outputs.front();
+    const std::string &first = added.front().physical;
     for (const auto &[property, value] : {std::pair{"AO.Min", min}, std::pair{"AO.Max", max}})
-        if (!(value >= chassis::kMinVolts && value <= chassis::kMaxVolts))
+        if (!(value >= kMinVolts && value <= kMaxVolts))
             return fail(kBadValue, task->name,
                         std::string("Property: ") + property + "\nRequested Value: " + trace_double(value) +
                             range_lines(first));
     if (!(min < max))
         return fail(-200082, task->name,
                     "Minimum Value: " + trace_double(min) + "\nMaximum Value: " + trace_double(max) +
-                        "\nChannel Name: " + chassis::channel_name(first));
-    for (std::size_t i = 0; i < resolved.outputs.size(); ++i)
-        task->channels.push_back({resolved.outputs[i], min, max, assigned.names[i]});
+                        "\nChannel Name: " + first);
+    task->channels.insert(task->channels.end(), added.begin(), added.end());
     task->drop_written();  // scans of the old width mean nothing now
     return 0;
 }
@@ -108,13 +113,14 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
         return refuse_while_running(*task);
     // Any source is taken here; one the chassis has not got is refused at
     // the commit or the start, as the driver routes it only then.
-    if (const int32 status = check_rate(*task, rate))
+    if (const int32 status = check_rate(s.layout, *task, rate))
         return status;
     if (const int32 status = check_edge(*task, edge))
         return status;
     if (const int32 status = check_mode(*task, mode))
         return status;
     task->timed = true;
+    task->requested_rate = rate;
     task->rate = coerced_rate(rate);
     task->clock_source = is_onboard_clock(source) ? std::string() : std::string(source);
     task->clock_edge = edge;

@@ -5,6 +5,7 @@
 
 #include "error_text.h"
 #include "sample_clock.h"
+#include "task_rules.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ std::string property_line(const Attribute &a) { return std::string("Property: ")
 
 }  // namespace
 
-int32 set_timing(Task &task, const Attribute &a, const AttributeValue &value)
+int32 set_timing(const Layout &layout, Task &task, const Attribute &a, const AttributeValue &value)
 {
     if (!task.timed)
         return fail(-200452, task.name, property_line(a));
@@ -29,8 +30,9 @@ int32 set_timing(Task &task, const Attribute &a, const AttributeValue &value)
     const auto integer = static_cast<std::int32_t>(value.integer);
     switch (a.id) {
     case DAQmx_SampClk_Rate:
-        if (const int32 status = check_rate(task, value.number))
+        if (const int32 status = check_rate(layout, task, value.number))
             return status;
+        task.requested_rate = value.number;
         task.rate = coerced_rate(value.number);
         return 0;
     case DAQmx_SampQuant_SampMode:

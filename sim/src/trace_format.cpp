@@ -193,37 +193,53 @@ TraceLine &TraceLine::out_handle(const TaskHandle *value)
     return *this;
 }
 
-TraceLine &TraceLine::samples(const float64 *values, std::uint64_t count)
+namespace {
+
+// The first four of `count` values, as text.
+template <class Value, class Text>
+std::string first_values(const Value *values, std::uint64_t count, Text &&text)
 {
-    next();
-    if (!values) {
-        line_ += "NULL";
-        return *this;
-    }
-    line_ += '[';
+    if (!values)
+        return "NULL";
+    std::string list = "[";
     const std::uint64_t shown = count < 4 ? count : 4;
     for (std::uint64_t i = 0; i < shown; ++i) {
         if (i)
-            line_ += ", ";
-        line_ += trace_double(values[i]);
+            list += ", ";
+        list += text(values[i]);
     }
     if (count > shown)
-        line_ += ", ...";
-    line_ += ']';
+        list += ", ...";
+    return list + ']';
+}
+
+}  // namespace
+
+TraceLine &TraceLine::samples(const float64 *values, std::uint64_t count)
+{
+    next();
+    line_ += first_values(values, count, trace_double);
     return *this;
 }
 
-TraceLine &TraceLine::integers(bool present, const long long *shown, std::uint64_t n, bool more)
+TraceLine &TraceLine::integers(const int32 *values, std::uint64_t count)
 {
     next();
-    if (!present) {
-        line_ += "NULL";
-        return *this;
-    }
-    line_ += '[';
-    for (std::uint64_t i = 0; i < n; ++i)
-        line_ += (i ? ", " : "") + std::to_string(shown[i]);
-    line_ += more ? ", ...]" : "]";
+    line_ += first_values(values, count, [](int32 value) { return std::to_string(value); });
+    return *this;
+}
+
+TraceLine &TraceLine::integers(const int16 *values, std::uint64_t count)
+{
+    next();
+    line_ += first_values(values, count, [](int16 value) { return std::to_string(value); });
+    return *this;
+}
+
+TraceLine &TraceLine::integers(const uInt16 *values, std::uint64_t count)
+{
+    next();
+    line_ += first_values(values, count, [](uInt16 value) { return std::to_string(value); });
     return *this;
 }
 

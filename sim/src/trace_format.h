@@ -43,16 +43,10 @@ public:
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.
     TraceLine &samples(const float64 *values, std::uint64_t count);
-    // Integer samples (DAC codes), shown as samples() shows numbers.
-    template <class Code>
-    TraceLine &codes(const Code *values, std::uint64_t count)
-    {
-        long long shown[4] = {};
-        const std::uint64_t n = !values ? 0 : count < 4 ? count : 4;
-        for (std::uint64_t i = 0; i < n; ++i)
-            shown[i] = values[i];
-        return integers(values != nullptr, shown, n, count > n);
-    }
+    // ... of integers (DAC codes among them).
+    TraceLine &integers(const int32 *values, std::uint64_t count);
+    TraceLine &integers(const int16 *values, std::uint64_t count);
+    TraceLine &integers(const uInt16 *values, std::uint64_t count);
     // An array of unknown length: "[...]", nothing read; NULL for null.
     void unknown_samples(const void *values);
 
@@ -60,7 +54,6 @@ public:
 
 private:
     void next();
-    TraceLine &integers(bool present, const long long *shown, std::uint64_t n, bool more);
     std::string line_;
     TraceNumbering numbering_;
     bool first_ = true;

@@ -65,7 +65,7 @@ int32 write_codes(Fn fn, TaskHandle task, int32 scans, bool32 auto_start, float6
             line.unsigned_integer(layout);
             const auto known = s.tasks.find(task);
             if (known)
-                line.codes(codes, scans > 0 ? known->channels.size() * static_cast<std::uint64_t>(scans) : 0);
+                line.integers(codes, scans > 0 ? known->channels.size() * static_cast<std::uint64_t>(scans) : 0);
             else
                 line.unknown_samples(codes);
             line.out_integer(written).pointer(reserved);

@@ -11,11 +11,10 @@
 namespace daqmxsim {
 namespace {
 
-constexpr unsigned kChannels = 4;
-constexpr unsigned kFrameBytes = kChannels * sizeof(double);
+constexpr std::size_t kEmptyChannels = 4;  // an empty capture's header, before a generation tells
 constexpr long kHeaderBytes = 58;  // RIFF, fmt (18 bytes), fact and data chunk headers
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - kHeaderBytes;
-constexpr std::uint64_t kChunkFrames = 2048;
+constexpr std::uint64_t kChunkBytes = 64 * 1024;
 
 void put16(unsigned char *p, unsigned v)
 {
@@ -55,7 +54,7 @@ bool WavCapture::start(const std::string &path, std::string &why)
     path_ = path;
     number_ = 0;
     bytes_ = 0;
-    if (path.empty() || open_next(0))
+    if (path.empty() || open_next(0, kEmptyChannels))
         return true;
     why = std::string(file_.is_open() ? "the file cannot be written: " : "the file cannot be opened for writing: ") +
           file_.reason();
@@ -65,11 +64,12 @@ bool WavCapture::start(const std::string &path, std::string &why)
 
 // Opens the next file with the header of an empty capture at `rate` (0
 // until the first generation tells it).
-bool WavCapture::open_next(double rate)
+bool WavCapture::open_next(double rate, std::size_t channels)
 {
     file_.close();
     ++number_;
     rate_ = rate;
+    channels_ = channels;
     frames_ = 0;
     return file_.open(numbered(path_, number_), SimFile::Mode::Replace) && write_sizes();
 }
@@ -77,17 +77,18 @@ bool WavCapture::open_next(double rate)
 bool WavCapture::write_sizes()
 {
     const std::uint32_t rate = wav_rate(rate_);
-    const std::uint64_t data = frames_ * kFrameBytes;
+    const auto frame_bytes = static_cast<std::uint32_t>(channels_ * sizeof(double));
+    const std::uint64_t data = frames_ * frame_bytes;
     unsigned char h[kHeaderBytes];
     std::memcpy(h, "RIFF", 4);
     put32(h + 4, static_cast<std::uint32_t>(kHeaderBytes - 8 + data));
     std::memcpy(h + 8, "WAVEfmt ", 8);
     put32(h + 16, 18);
     put16(h + 20, 3);  // WAVE_FORMAT_IEEE_FLOAT
-    put16(h + 22, kChannels);
+    put16(h + 22, static_cast<unsigned>(channels_));
     put32(h + 24, rate);
-    put32(h + 28, rate * kFrameBytes);
-    put16(h + 32, kFrameBytes);
+    put32(h + 28, rate * frame_bytes);
+    put16(h + 32, frame_bytes);
     put16(h + 34, 64);
     put16(h + 36, 0);
     std::memcpy(h + 38, "fact", 4);
@@ -138,23 +139,24 @@ Appended WavCapture::append_held(double rate, std::uint64_t scans, const Capture
     if (!file_.is_open() || scans == 0 || source.rows == 0)
         return result;
     const std::size_t nch = source.channels;
-    double chunk[kChunkFrames * kChannels];
+    const std::uint64_t frame_bytes = nch * sizeof(double);
+    const std::uint64_t max_frames = kMaxDataBytes / frame_bytes;
+    const std::uint64_t chunk_frames = kChunkBytes / frame_bytes > 0 ? kChunkBytes / frame_bytes : 1;
     for (std::uint64_t scan = 0; scan < scans;) {
-        if (rate_ != 0 && (rate_ != rate || (frames_ + 1) * kFrameBytes > kMaxDataBytes)) {
+        if (rate_ != 0 && (rate_ != rate || channels_ != nch || frames_ + 1 > max_frames)) {
             if (!write_sizes())
                 return give_up("written", scan);
-            if (!open_next(rate))
+            if (!open_next(rate, nch))
                 return give_up(file_.is_open() ? "written" : "opened for writing", scan);
         }
         rate_ = rate;
-        std::uint64_t n = scans - scan;
-        if (n > kChunkFrames)
-            n = kChunkFrames;
-        if (n > kMaxDataBytes / kFrameBytes - frames_)
-            n = kMaxDataBytes / kFrameBytes - frames_;
-        // The whole scans that keep all the files within the limit.
-        if (limit_ > 0 && n > (limit_ - std::min(limit_, bytes_)) / kFrameBytes)
-            n = (limit_ - std::min(limit_, bytes_)) / kFrameBytes;
+        channels_ = nch;
+        // The buffer's rows are the file's frames: runs of them as they lie,
+        // as many whole scans as keep all the files within the limit.
+        const std::uint64_t row = (source.first + scan) % source.rows;
+        std::uint64_t n = std::min({scans - scan, source.rows - row, chunk_frames, max_frames - frames_});
+        if (limit_ > 0)
+            n = std::min(n, (limit_ - std::min(limit_, bytes_)) / frame_bytes);
         if (n == 0) {
             result.ok = false;
             result.over_limit = true;
@@ -163,17 +165,10 @@ Appended WavCapture::append_held(double rate, std::uint64_t scans, const Capture
                          " bytes of samples over all its files";
             return write_sizes() ? result : give_up("written", scan);
         }
-        for (std::uint64_t i = 0; i < n; ++i) {
-            double *frame = chunk + i * kChannels;
-            std::memcpy(frame, source.levels, kFrameBytes);
-            const double *row = source.buffer + ((source.first + scan + i) % source.rows) * nch;
-            for (std::size_t c = 0; c < nch; ++c)
-                std::memcpy(frame + source.outputs[c], row + c, sizeof(double));
-        }
-        if (!file_.write(chunk, static_cast<std::size_t>(n * kFrameBytes)))
+        if (!file_.write(source.buffer + row * nch, static_cast<std::size_t>(n * frame_bytes)))
             return give_up("written", scan);
         frames_ += n;
-        bytes_ += n * kFrameBytes;
+        bytes_ += n * frame_bytes;
         scan += n;
     }
     result.scans = scans;

@@ -1,11 +1,13 @@
-// WAV capture of what the outputs generate under the sample clock: four
-// channels of 64-bit IEEE float (format 3, bit exact), at the generation's
-// rate rounded to whole hertz. A file gets a valid header (no frames yet)
-// as soon as it is opened, and the header is rewritten after every
-// generation, so the file is valid whenever no generation is being
-// appended, even if the host then dies. A generation at another rate, or one
-// that would take the file past the 4 GiB limit of WAV, continues in a new
-// file whose name gets a number: cap.wav, cap-2.wav, cap-3.wav, ...
+// WAV capture of what the outputs generate under the sample clock: every
+// channel of the task, in the task's order, as 64-bit IEEE float (format
+// 3, bit exact), at the generation's rate rounded to whole hertz. A file
+// gets a valid header (no frames yet; four channels until the first
+// generation tells) as soon as it is opened, and the header is rewritten
+// after every generation, so the file is valid whenever no generation is
+// being appended, even if the host then dies. A generation at another rate
+// or of another channel count, or one that would take the file past the
+// 4 GiB limit of WAV, continues in a new file whose name gets a number:
+// cap.wav, cap-2.wav, cap-3.wav, ...
 #ifndef DAQMXSIM_WAV_CAPTURE_H
 #define DAQMXSIM_WAV_CAPTURE_H
 
@@ -19,14 +21,12 @@
 namespace daqmxsim {
 
 // Scans of a generation: scan i is row (first + i) % rows of `buffer`, which
-// holds one value per task channel; outputs outside the task hold `levels`.
+// holds one value per task channel, `channels` of them.
 struct CaptureSource {
     const double *buffer;
     std::uint64_t rows;
     std::uint64_t first;
-    const int *outputs;     // the output of each task channel
-    std::size_t channels;   // ... of which there are this many
-    const double *levels;   // the four outputs' levels before the generation
+    std::size_t channels;
 };
 
 // What an append wrote: all of it, or the scans before a file failed (the
@@ -61,7 +61,7 @@ public:
     static std::string numbered(const std::string &path, unsigned number);
 
 private:
-    bool open_next(double rate);
+    bool open_next(double rate, std::size_t channels);
     bool write_sizes();
     Appended give_up(const char *what, std::uint64_t scans);
 
@@ -70,6 +70,7 @@ private:
     unsigned number_ = 0;  // of the file open now, from 1
     SimFile file_;
     double rate_ = 0;      // of the file open now; 0 before its first generation
+    std::size_t channels_ = 4;
     std::uint64_t frames_ = 0;
     std::uint64_t limit_ = std::uint64_t{16} << 30;
     std::uint64_t bytes_ = 0;  // of samples in all the files since the start

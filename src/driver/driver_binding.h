@@ -12,8 +12,10 @@
 namespace aoquad::driver {
 
 // Status of every driver call when the driver library or one of its
-// functions could not be found. Not a code the driver itself uses.
-constexpr int32 kStatusDriverUnavailable = -1;
+// functions could not be found: the host interface's "driver missing"
+// (AOQUAD_ERROR_DRIVER_MISSING), which the console routines print in the
+// stand-in's error text. Not a code the driver itself uses.
+constexpr int32 kStatusDriverUnavailable = -1000006;
 
 struct Api {
 #define AOQUAD_API_FIELD(name) decltype(&::name) name;

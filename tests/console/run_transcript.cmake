@@ -10,7 +10,8 @@
 # ROUTINE may be a list: the routine and its arguments.
 #
 # A task handle that the output shows stands as @HANDLE@ in the expected
-# text: its value is the driver's to choose.
+# text: its value is the driver's to choose. The program's folder, which
+# the text of a missing driver names, stands as @FOLDER@.
 cmake_minimum_required(VERSION 3.16)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -57,6 +58,8 @@ if(handle_line)
   endif()
   string(REGEX REPLACE "checking >>> +${handle}\n" "checking >>> @HANDLE@\n" out "${out}")
 endif()
+get_filename_component(folder "${PROGRAM}" DIRECTORY)
+string(REPLACE "${folder}/" "@FOLDER@/" out "${out}")
 file(READ "${EXPECTED}" expected)
 if(NOT out STREQUAL expected)
   file(WRITE "${WORK}/actual.txt" "${out}")

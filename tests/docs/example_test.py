@@ -185,7 +185,9 @@ def python_quick_start(scratch, _):
     result = scratch.run([sys.executable, "examples/python/quick_start.py"],
                          **python_package_environment())
     expect_exit(result, 0)
-    expect("simulated" in result.stdout.lower(), "driver_info not printed", result)
+    # Reported while the outputs are open: the device played on, not "none open".
+    expect("device: cDAQ1 (cDAQ-9181, simulated)" in result.stdout, "the device not reported",
+           result)
     expect_played(scratch, 200000, channels_with_signal=1)
 
 
@@ -274,21 +276,60 @@ def sh_capture(scratch, _):
            "sox's and the timeline's lines", result)
 
 
+def sh_networked_chassis(scratch, _):
+    started = time.monotonic()
+    result = scratch.run(["bash", "examples/sh/networked_chassis.sh"], scale="1", record=False)
+    took = time.monotonic() - started
+    expect_exit(result, 0)
+    expect("exit status 0" in result.stdout and "task,start,end,scans,status" in result.stdout,
+           "the exit status and the timeline", result)
+    rows = read_timeline(scratch.built("timeline.csv"))
+    expect(len(rows) == 1 and rows[0].scans == 20000 and rows[0].start >= 2.0,
+           f"one whole generation, begun after the slow start: {rows}")
+    # The start's 2 s, then the stimulus's 2 s in real time.
+    expect(took >= 4.0, f"the example took {took:.2f} s")
+    expect("DAQmxStartTask(#1) = 0" in scratch.trace.read_text(), "the slow start succeeds")
+    expect(scratch.left_behind() == [], f"left in the source tree: {scratch.left_behind()}")
+
+
 def matlab_quick_start(scratch, octave):
     toolbox = [SOURCE / "matlab", BUILD / "matlab"]
     paths = "".join(f"addpath('{p}'); " for p in toolbox)
     result = scratch.run([octave, "--no-gui", "--quiet", "--eval",
                           paths + "run('examples/matlab/quick_start.m')"])
     expect_exit(result, 0)
-    expect("simulated" in result.stdout.lower(), "driverInfo not shown", result)
+    expect("device: cDAQ1 (cDAQ-9181, simulated)" in result.stdout, "the device not reported",
+           result)
     expect_played(scratch, 200000, channels_with_signal=1)
 
 
-CASES = {f.__name__: f for f in (c_quick_start, c_host_playback, c_stop_on_ctrl_c,
+def readme_main_job(scratch, _):
+    """The README's main job after its build, as written there, in real
+    time: its timeline shows the playback's status, -200290 (a stream ends
+    so above time scale 0), and the README says why right after it."""
+    readme = (SOURCE / "README.md").read_text()
+    block = readme.split("<!-- not an example: the main job", 1)[1]
+    command = block.split("```sh\n", 1)[1].split("\n```", 1)[0]
+    steps = command.split(" && ")
+    expect(steps[:3] == ["bash .ci/install.sh", "cmake -S . -B build -G Ninja",
+                         "cmake --build build"], f"the main job's first steps: {steps[:3]}")
+    (scratch.work / "python").symlink_to(SOURCE / "python", target_is_directory=True)
+    result = scratch.run(["sh", "-c", " && ".join(steps[3:])], scale="1", record=False)
+    expect_exit(result, 0)
+    rows = read_timeline(scratch.built("timeline.csv"))
+    expect(len(rows) == 1 and rows[0].scans == 20000 and rows[0].status == -200290,
+           f"one generation of 20000 scans that ran dry: {rows}")
+    expect(scratch.built("capture.png").is_file(), "no picture", result)
+    after = block.split("\n```\n", 1)[1].split("\n\n", 2)
+    expect("-200290" in "".join(after[:2]) and "ran dry" in "".join(after[:2]),
+           "the README does not say why the timeline shows -200290 after the main job")
+
+
+CASES = {f.__name__: f for f in (readme_main_job, c_quick_start, c_host_playback, c_stop_on_ctrl_c,
                                   c_build_quick_start, c_console_listing, python_quick_start,
                                   python_ctypes_host, python_console_ctypes, sh_quick_start,
                                   sh_console_routines, sh_trace_and_fault, sh_capture,
-                                  matlab_quick_start)}
+                                  sh_networked_chassis, matlab_quick_start)}
 # Those that install the build and so need all of it.
 WHOLE_BUILD = {"c_build_quick_start"}
 

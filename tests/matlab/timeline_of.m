@@ -1,4 +1,4 @@
 function rows = timeline_of(sim)
-  % [task start end scans status], one row per generation.
+  % [task start end scans status channels], one row per generation.
   rows = dlmread(sim.timeline, ',', 1, 0);
 end

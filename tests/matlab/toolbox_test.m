@@ -100,6 +100,8 @@ function test_every_error_identifier()
   fresh_sim(0);
   x = signal_of(100);
   expect_error(@() aoquad.Outputs('', [1 -1]), 'aoquad:InvalidArgument', -1000001);
+  % A char matrix is no name: read column by column it would be another.
+  expect_error(@() aoquad.Outputs(['cD'; 'AQ']), 'aoquad:InvalidArgument', -1000001);
   o = aoquad.Outputs();
   cases = {
     @() o.play(zeros(1, 4), 1000), 'aoquad:InvalidArgument', -1000001
@@ -128,6 +130,10 @@ function test_every_error_identifier()
   s = o.stream(1000, 'Buffer', 1000);
   e = expect_error(@() s.write(zeros(3000, 4), 0.3), 'aoquad:TimedOut', -1000004);
   expect(s.Written >= 1000 && s.Written < 3000, 'written %d of 3000', s.Written);
+  % A negative timeout is "without limit" to the library: refused, naming Inf.
+  e = expect_error(@() s.write(x, -1), 'aoquad:InvalidArgument', -1000001);
+  expect(~isempty(strfind(e.message, 'Inf (or none) to wait without limit')), 'said: %s', e.message);
+  expect_error(@() s.wait(-0.5), 'aoquad:InvalidArgument', -1000001);
   s.abort();
   expect(strcmp(s.Status, 'aborted'), 'the stream after its abort: %s', s.Status);
 
@@ -135,7 +141,8 @@ function test_every_error_identifier()
   s = o.stream(1000);
   s.write(x);
   s.finish();
-  expect_error(@() s.finish(), 'aoquad:DaqError', -1000008);  % no stream
+  s.finish();  % a second time returns, as Python's end() does
+  expect(strcmp(s.Status, 'completed'), 'after a second finish: %s', s.Status);
 
   o.close();
   expect_error(@() o.set([0 0 0 0]), 'aoquad:InvalidHandle', -1000002);
@@ -177,6 +184,7 @@ function test_finish_after_an_underflow_or_an_abort()
   pause(1.5);  % the writer stops: the buffer runs dry
   expect_error(@() s.finish(), 'aoquad:DaqError', -200290);
   expect(strcmp(s.Status, 'failed') && s.Code == -200290, 'after the underflow: %s', s.Status);
+  expect_error(@() s.finish(), 'aoquad:DaqError', -200290);  % as every wait raises it
 
   s = o.stream(1000, 'Buffer', 500);
   s.write(signal_of(100));

@@ -1,6 +1,7 @@
 /* A host of the simulated chassis that declares the driver's functions as
  * the driver's own header does (stdcall on 32-bit Windows, decorated names
- * such as _DAQmxCreateTask@8 at link time) and links the simulator's import
+ * such as _DAQmxCreateTask@8 at link time; the variadic attribute functions
+ * cdecl, _DAQmxGetDeviceAttribute) and links the simulator's import
  * library, then sets the simulator up through its header. Prints one line
  * per call, "NAME: RESULT", for the zip check to judge. */
 #include <daqmxsim.h>
@@ -32,6 +33,9 @@ int32 DRIVER_CALL DAQmxCreateAOVoltageChan(TaskHandle taskHandle, const char phy
                                            const char customScaleName[]);
 int32 DRIVER_CALL DAQmxClearTask(TaskHandle taskHandle);
 int32 DRIVER_CALL DAQmxGetExtendedErrorInfo(char errorString[], uInt32 bufferSize);
+int32 DAQmxGetDeviceAttribute(const char device[], int32 attribute, void *value, ...);
+
+#define PRODUCT_TYPE 0x0631
 
 int main(int argc, char **argv)
 {
@@ -47,6 +51,10 @@ int main(int argc, char **argv)
         printf("%s\n", text);
     }
     printf("live: %d\n", daqmxsim_live_tasks());
+    char product[64] = "";
+    const int32 got = DAQmxGetDeviceAttribute(argc > 2 ? argv[2] : "cDAQ1Mod1", PRODUCT_TYPE, product,
+                                              (uInt32)sizeof product);
+    printf("product: %ld %s\n", (long)got, product);
     printf("clear: %ld\n", (long)DAQmxClearTask(task));
     printf("live: %d\n", daqmxsim_live_tasks());
     return 0;

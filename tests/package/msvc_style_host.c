@@ -15,10 +15,15 @@ __declspec(dllimport) int32 __cdecl aoquad_outputs_open(const char *device, doub
 __declspec(dllimport) int32 __cdecl aoquad_outputs_close(aoquad_outputs *outputs);
 
 #if defined(SIMULATED)
-/* As the driver's header declares them: stdcall on 32-bit. */
+/* As the driver's header declares them: stdcall on 32-bit, but for the
+ * variadic attribute functions, which are cdecl. */
 __declspec(dllimport) int32 __stdcall DAQmxCreateTask(const char taskName[], TaskHandle *task);
 __declspec(dllimport) int32 __stdcall DAQmxClearTask(TaskHandle task);
+__declspec(dllimport) int32 __cdecl DAQmxGetDeviceAttribute(const char device[], int32 attribute, void *value,
+                                                            ...);
 __declspec(dllimport) int __cdecl daqmxsim_live_tasks(void);
+
+#define PRODUCT_TYPE 0x0631
 #endif
 
 /* The C runtime's mark that floating point is used; without a runtime the
@@ -37,6 +42,11 @@ int __stdcall start(void)
         return 2;
     if (DAQmxClearTask(task) != 0 || daqmxsim_live_tasks() != 0)
         return 3;
+    /* The module's product, "NI 9263". */
+    char product[16];
+    if (DAQmxGetDeviceAttribute(MODULE, PRODUCT_TYPE, product, (unsigned long)sizeof product) != 0 ||
+        product[0] != 'N' || product[6] != '3' || product[7] != '\0')
+        return 4;
 #else
     if (opened != DRIVER_MISSING)
         return 1;

@@ -9,7 +9,8 @@
 # The package's name, fields and files are those of its variant.
 #   cmake -DBUILD_DIR= -DWORK_DIR= -DCONSUMER_DIR= -DHOST_SOURCE= -DLIBDIR= -DBINDIR=
 #         -DGENERATOR= -DC_COMPILER= -DC_FLAGS= -DPKG_CONFIG= -DDRIVER=simulated|nidaqmx
-#         -DVERSION= [-DSOUND=FILE] [-DCPACK= -DDPKG_DEB=] -P package_test.cmake
+#         -DVERSION= [-DSOUND=FILE] [-DCPACK= -DDPKG_DEB=] [-DPYTHON= -DPYTHON_DIR=]
+#         -P package_test.cmake
 set(expected "[+0.250, -0.500, +1.000] (3 samples)\n")
 set(driver_missing -1000006)
 
@@ -37,12 +38,37 @@ function(check_program prefix)
   expect("aoquad-run --version" "^aoquad-run ${VERSION}\ndriver: NI-DAQmx\n$")
   run("aoquad-run --help" ${program} --help)
   expect("aoquad-run --help" "\ndriver: NI-DAQmx\nfile: libnidaqmx\\.so\\.1\nnot loaded: [^\n]*cannot be loaded")
+  # The console's own format, with the host interface's code of a missing driver.
+  execute_process(COMMAND ${program} testSignal INPUT_FILE /dev/null OUTPUT_VARIABLE out
+                  RESULT_VARIABLE status)
+  expect("aoquad-run testSignal without the driver" "\nTrying to send data to the CNA\n[^\n]*\nDAQmx Error: The driver library libnidaqmx\\.so\\.1 cannot be loaded: [^\n]*\n\nStatus Code: -1000006\nEnd of program, press Enter key to quit\nresPlay:      1\n")
   if(SOUND)
     execute_process(COMMAND ${program} play ${SOUND} RESULT_VARIABLE status
                     OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT status EQUAL 1 OR NOT err MATCHES "^aoquad-run: aoquad_outputs_open: [^\n]*libnidaqmx\\.so\\.1 cannot be loaded")
       message(FATAL_ERROR "aoquad-run play without the driver exited ${status}:\n${out}\n${err}")
     endif()
+  endif()
+endfunction()
+
+# The installed Python package, where Debian's python3 finds the .deb's
+# (PYTHONPATH names it for another prefix), from outside the source tree:
+# it finds the installed library, and plays on the simulated chassis or
+# says that the driver is missing.
+function(check_python prefix)
+  if(NOT PYTHON)
+    return()
+  endif()
+  set(ENV{PYTHONPATH} ${prefix}/${PYTHON_DIR})
+  set(ENV{DAQMXSIM_TIME_SCALE} 0)
+  set(code "import aoquad, numpy\naoquad.load_library()\nprint('library:', aoquad.library_path())\ntry:\n    with aoquad.Outputs() as o:\n        o.play(numpy.zeros((4, 100)), 1000)\n        print('played:', aoquad.driver_info().splitlines()[-1])\nexcept aoquad.DriverMissingError as error:\n    print('driver missing:', error.code)\n")
+  run("python3 with the installed package" ${PYTHON} -c "${code}")
+  unset(ENV{PYTHONPATH})
+  set(library "library: ${prefix}/${LIBDIR}/libaoquad\\.so\\.1\n")
+  if(DRIVER STREQUAL "simulated")
+    expect("the installed Python package" "^${library}played: device: cDAQ1 ")
+  else()
+    expect("the installed Python package" "^${library}driver missing: ${driver_missing}\n$")
   endif()
 endfunction()
 
@@ -80,6 +106,7 @@ function(check_installed prefix name)
       "^open: ${driver_missing}\naoquad_outputs_open: [^\n]*libnidaqmx\\.so\\.1 cannot be loaded")
   endif()
   check_program(${prefix})
+  check_python(${prefix})
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -111,6 +138,10 @@ endif()
 # and a description that says what it plays on.
 run("reading the package's fields" ${DPKG_DEB} --field ${deb} Package Conflicts Depends Description)
 set(fields "${out}")
+run("reading the package's recommendations" ${DPKG_DEB} --field ${deb} Recommends)
+if(PYTHON AND NOT out MATCHES "python3-numpy")
+  message(FATAL_ERROR "${deb} does not recommend python3-numpy, which its Python package needs:\n${out}")
+endif()
 foreach(pattern "Package: ${package}\n" "Conflicts: ${other}\n" "Depends: [^\n]*libc6")
   if(NOT fields MATCHES "${pattern}")
     message(FATAL_ERROR "${deb}'s fields lack '${pattern}':\n${fields}")
@@ -136,7 +167,8 @@ run("listing the package" ${DPKG_DEB} --contents ${deb})
 set(listing "${out}")
 set(present bin/aoquad-run include/aoquad.h include/aoquad_host.h include/aoquad_types.h
     ${LIBDIR}/libaoquad.so.1 ${LIBDIR}/pkgconfig/aoquad.pc
-    ${LIBDIR}/cmake/aoquad/aoquadConfig.cmake share/doc/aoquad/LICENSE)
+    ${LIBDIR}/cmake/aoquad/aoquadConfig.cmake share/doc/aoquad/LICENSE
+    ${PYTHON_DIR}/aoquad/__init__.py)
 set(simulator ${LIBDIR}/libdaqmxsim.so include/daqmxsim.h)
 if(DRIVER STREQUAL "simulated")
   list(APPEND present ${simulator})

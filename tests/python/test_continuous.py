@@ -93,6 +93,23 @@ def test_rates_that_are_no_numbers_are_refused(sim, call, rate):
             CALLS[call](outputs, signal_of(10), rate)
 
 
+@pytest.mark.parametrize("timeout, message", [
+    (-1, "timeout is -1: it must be 0 or more seconds, or None to wait without limit"),
+    (float("nan"), "timeout is nan"), ("1", "timeout must be a number of seconds"),
+])
+def test_timeouts_that_say_no_wait_are_refused(sim, timeout, message):
+    """A negative timeout is "without limit" to the library: refused here,
+    where it once meant "at once"."""
+    with aoquad.Outputs() as outputs:
+        with outputs.stream(rate=1000, buffer=100) as stream:
+            with pytest.raises(aoquad.InvalidArgumentError, match=message):
+                stream.write(signal_of(10), timeout=timeout)
+            with pytest.raises(aoquad.InvalidArgumentError, match=message):
+                stream.wait(timeout)
+            assert stream.written == 0
+            stream.write(signal_of(10), timeout=0)
+
+
 @pytest.mark.parametrize("call, name", [("loop", "signal"), ("stream", "block")])
 def test_errors_name_the_python_arguments(sim, call, name):
     with aoquad.Outputs() as outputs:
@@ -302,7 +319,9 @@ def test_a_block_out_of_range_is_refused_whole_and_the_stream_goes_on(sim):
     with aoquad.Outputs(volts=(-1.0, 1.0)) as outputs:
         with outputs.stream(rate=10_000, buffer=2000) as stream:
             stream.write(blocks[0])
-            with pytest.raises(aoquad.InvalidArgumentError, match="scan 2999"):
+            with pytest.raises(aoquad.InvalidArgumentError,
+                               match="scan 2999 of the block on ao2 is 1.5 V, outside the "
+                                     "declared range -1 to 1 V"):
                 stream.write(wrong)
             assert stream.written == 3000
             stream.write(blocks[1])

@@ -6,6 +6,7 @@ build's `bin`, so that whatever an example leaves behind shows."""
 import os
 import subprocess
 import sys
+import wave
 from pathlib import Path
 
 import numpy as np
@@ -99,6 +100,33 @@ def test_play_file(scratch, tmp_path):
     assert run.stdout == "played 123457 scans at 20000 scans/s\n"
     assert scratch.generations() == [(123_457, 0)]
     assert np.array_equal(scratch.samples(), signal)
+
+
+def integer_wav(path, kind):
+    full = np.iinfo(kind)
+    counts = np.random.default_rng(6).integers(full.min, full.max, (5000, 4), dtype=kind,
+                                               endpoint=True)
+    counts[:2] = [[full.min] * 4, [full.max] * 4]
+    write_wav(path, counts, 10_000)
+    return counts
+
+
+@pytest.mark.parametrize("kind", [np.int16, np.int32])
+def test_play_file_plays_integer_samples_as_volts(scratch, tmp_path, kind):
+    """Divided by 2^(bits-1), as aoquad-run plays them: -1 to +1 V."""
+    counts = integer_wav(tmp_path / "counts.wav", kind)
+    run = scratch.python("play_file.py", tmp_path / "counts.wav")
+    assert run.returncode == 0, run.stderr
+    assert np.array_equal(scratch.samples(), counts / 2.0 ** (8 * counts.itemsize - 1))
+
+
+def test_play_file_plays_the_builds_example_stimulus(scratch):
+    stimulus = Path(built("AOQUAD_RUN")).parent.parent / "example.wav"
+    with wave.open(str(stimulus), "rb") as f:
+        counts = np.frombuffer(f.readframes(f.getnframes()), "<i2").reshape(-1, 4)
+    run = scratch.python("play_file.py", stimulus)
+    assert run.returncode == 0, run.stderr
+    assert np.array_equal(scratch.samples(), counts / 32768.0)
 
 
 @pytest.mark.parametrize("fail, code, said", [

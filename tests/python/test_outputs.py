@@ -58,11 +58,24 @@ def test_contiguous_float64_is_not_copied():
     (np.zeros((4, 10), dtype=complex), TypeError, "real numbers"),
     ([np.zeros((2, 5))] * 4, ValueError, "1-D"),
     (np.zeros((4, 1)), aoquad.InvalidArgumentError, "at least 2 scans"),
+    # numpy hands over the numbers under a mask: they would play.
+    (np.ma.masked_greater(np.full((4, 10), 11.0), 10.0), aoquad.InvalidArgumentError,
+     "signal is a masked array with masked values"),
+    ([np.zeros(10)] * 3 + [np.ma.masked_equal(np.arange(10.0), 3.0)],
+     aoquad.InvalidArgumentError, "signal.filled(0.0)"),
 ])
 def test_signals_of_the_wrong_shape_are_refused(sim, signal, error, message):
     with aoquad.Outputs() as outputs:
         with pytest.raises(error, match=message.replace("(", r"\(").replace(")", r"\)")):
             outputs.play(signal, rate=1000)
+
+
+def test_masked_levels_are_refused_and_an_unmasked_masked_array_plays(sim):
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(aoquad.InvalidArgumentError, match="levels is a masked array"):
+            outputs.set(np.ma.masked_equal([0.0, 20.0, 0.0, 0.0], 20.0))
+        outputs.play(np.ma.masked_greater(BASE[:, :N], 10.0), rate=1000)
+    assert np.array_equal(read_wav(sim.capture).samples, BASE[:, :N].T)
 
 
 def test_a_driver_failure_raises_its_code_and_text(sim):

@@ -53,8 +53,42 @@ def test_where_it_looked_is_said_when_nothing_is_found(tmp_path):
     shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
     run = run_python("import aoquad; aoquad.Outputs()", clean_environment(PYTHONPATH=str(site)))
     assert run.returncode == 1
-    assert f"Looked for {tmp_path / 'lib' / 'libaoquad.so.1'}" in run.stderr
+    assert (f"Looked for {site / 'aoquad' / 'libaoquad.so.1'}, "
+            f"{tmp_path / 'lib' / 'libaoquad.so.1'}") in run.stderr
     assert "AOQUAD_LIBRARY" in run.stderr
+
+
+def test_a_library_in_the_package_folder_comes_before_the_prefix(tmp_path):
+    """Where a wheel puts it: beside the package's modules."""
+    site = tmp_path / "lib" / "python3" / "site-packages"
+    shutil.copytree(PACKAGE, site / "aoquad", ignore=shutil.ignore_patterns("__pycache__"))
+    for folder in (site / "aoquad", tmp_path / "lib"):
+        shutil.copy(built("AOQUAD_LIBRARY"), folder / "libaoquad.so.1")
+    run = run_python("import aoquad; aoquad.load_library(); print(aoquad.library_path())",
+                     clean_environment(PYTHONPATH=str(site)))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == str(site / "aoquad" / "libaoquad.so.1")
+
+
+def test_without_the_driver_driver_info_says_why_and_outputs_raise(tmp_path):
+    """A copy of the library without its simulator beside it: the driver
+    is missing, as on a lab PC without NI-DAQmx."""
+    alone = tmp_path / "libaoquad.so.1"
+    shutil.copy(built("AOQUAD_LIBRARY"), alone)
+    code = ("import aoquad\n"
+            "print(aoquad.driver_info())\n"
+            "try:\n"
+            "    aoquad.Outputs()\n"
+            "except aoquad.DriverMissingError as error:\n"
+            "    print('raised', error.code)\n")
+    run = run_python(code, clean_environment(PYTHONPATH=str(PACKAGE.parent),
+                                             AOQUAD_LIBRARY=str(alone)))
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines[0] == "driver: simulated chassis (aoquad's stand-in for NI-DAQmx)"
+    assert lines[1] == f"file: {tmp_path / 'libdaqmxsim.so'}"
+    assert lines[2].startswith("not loaded: ") and "libdaqmxsim.so" in lines[2]
+    assert lines[-1] == f"raised {aoquad.ERROR_DRIVER_MISSING}"
 
 
 def test_an_explicit_path_wins_over_the_environment(tmp_path):

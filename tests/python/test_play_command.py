@@ -216,6 +216,91 @@ def test_a_flac_of_unknown_length_plays_to_its_end(tmp_path, run_play, options, 
     assert np.array_equal(captured(tmp_path), np.tile(expected, (passes, 1)))
 
 
+def test_a_flac_damaged_in_its_middle_plays_what_came_before_then_says_so(tmp_path, run_play):
+    """The check of the whole file meets the damage; the playback goes up
+    to it, then says where the decoder stopped."""
+    expected = sound(tmp_path / "in.wav", 100_000, 4, np.int16, rate=10_000)
+    subprocess.run(["sox", tmp_path / "in.wav", tmp_path / "in.flac"], check=True)
+    flac = bytearray((tmp_path / "in.flac").read_bytes())
+    middle = len(flac) // 2
+    flac[middle:middle + 2000] = bytes(2000)
+    (tmp_path / "damaged.flac").write_bytes(flac)
+    code, out, err = finish(run_play(tmp_path / "damaged.flac"))
+    capture = captured(tmp_path)
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"truncated: it ends after {len(capture)} of the 100000 scans" in err
+    assert 20_000 < len(capture) < 100_000 and np.array_equal(capture, expected[:len(capture)])
+    assert one_generation(tmp_path).scans == len(capture)
+
+
+def wav_with_chunks(data_length, samples=b"", after=b""):
+    """A 16-bit four-channel WAV whose data chunk declares `data_length`
+    bytes and holds `samples`, followed by the bytes `after`."""
+    fmt = struct.pack("<HHIIHH", 1, 4, 8000, 8000 * 8, 8, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", data_length) + samples + after
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+LIST_CHUNK = b"LIST" + struct.pack("<I", 26) + b"INFOISFT" + struct.pack("<I", 14) + b"Lavf58.76.100\x00"
+
+
+@pytest.mark.parametrize("length", [0, 0x7FFFF000])
+def test_an_empty_data_chunk_followed_by_metadata_plays_nothing(tmp_path, run_play, length):
+    """A recorder that recorded nothing: the data chunk's length is 0 (or
+    the placeholder 0x7FFFF000), and a LIST chunk follows it. The length is
+    unknown only where the data runs to the end of the file."""
+    (tmp_path / "empty.wav").write_bytes(wav_with_chunks(length, after=LIST_CHUNK))
+    code, out, err = finish(run_play(tmp_path / "empty.wav"))
+    assert code == 1 and "holds 0 scans; a playback needs at least 2 scans" in err, err
+    assert not read_timeline_if_any(tmp_path)
+
+
+def test_samples_that_run_to_the_end_of_a_file_of_unknown_length_play(tmp_path, run_play):
+    counts = np.random.default_rng(8).integers(-30000, 30000, (500, 4), dtype=np.int16)
+    (tmp_path / "in.wav").write_bytes(wav_with_chunks(0, samples=counts.astype("<i2").tobytes()))
+    code, out, err = finish(run_play(tmp_path / "in.wav"))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), counts / 32768.0)
+
+
+def test_a_wav_with_two_format_chunks_is_refused(tmp_path, run_play):
+    fmt = struct.pack("<HHIIHH", 1, 4, 8000, 8000 * 8, 8, 16)
+    second = b"fmt " + struct.pack("<I", len(fmt)) + struct.pack("<HHIIHH", 3, 4, 8000, 8000 * 16,
+                                                                16, 32)
+    wav = wav_with_chunks(80, samples=bytes(80))
+    at = wav.index(b"data")
+    (tmp_path / "two.wav").write_bytes(wav[:at] + second + wav[at:])
+    code, out, err = finish(run_play(tmp_path / "two.wav"))
+    assert code == 1 and err == f"aoquad-run: {tmp_path / 'two.wav'}: it has two format chunks\n"
+    assert not read_timeline_if_any(tmp_path)
+
+
+def test_an_aiff_of_rate_0_is_refused_as_a_wav_of_rate_0_is(tmp_path, run_play):
+    sound(tmp_path / "in.wav", 800, 4, np.int16)
+    subprocess.run(["sox", tmp_path / "in.wav", tmp_path / "in.aiff"], check=True)
+    aiff = bytearray((tmp_path / "in.aiff").read_bytes())
+    rate = aiff.index(b"COMM") + 8 + 2 + 4 + 2  # after channels, scans and sample size
+    aiff[rate:rate + 10] = bytes(10)
+    (tmp_path / "zero.aiff").write_bytes(aiff)
+    wav = bytearray((tmp_path / "in.wav").read_bytes())
+    wav[24:28] = bytes(4)
+    (tmp_path / "zero.wav").write_bytes(wav)
+    for name in ("zero.wav", "zero.aiff"):
+        code, out, err = finish(run_play(tmp_path / name))
+        assert code == 1 and "setting the sample clock to 0 scans/s" in err and "-200077" in err, err
+        assert not read_timeline_if_any(tmp_path)
+    code, out, err = finish(run_play("--rate", "8000", tmp_path / "zero.aiff"))
+    assert (code, err) == (0, "")
+
+
+def test_a_gain_too_small_for_a_normal_double_is_a_number(tmp_path, run_play):
+    write_wav(tmp_path / "ok.wav", np.full((10, 4), 0.5), 1000)
+    code, out, err = finish(run_play("--gain", "1e-320", tmp_path / "ok.wav"))
+    assert (code, err) == (0, "")
+    assert np.array_equal(captured(tmp_path), np.full((10, 4), 0.5 * 1e-320))
+
+
 @pytest.mark.parametrize("via", ["file", "pipe"])
 def test_a_truncated_file_plays_what_it_has_then_says_so(tmp_path, run_play, via):
     samples = np.random.default_rng(4).uniform(-1, 1, (1000, 4)).astype(np.float32)
@@ -245,8 +330,10 @@ def test_an_8_bit_file_plays_from_minus_1_to_1_volt(tmp_path, run_play):
     subprocess.run(["sox", "-D", tmp_path / "in.wav", "-b", "8", tmp_path / "in8.wav"], check=True)
     code, out, err = finish(run_play(tmp_path / "in8.wav"))
     assert (code, err) == (0, "")
-    unsigned = read_wav(tmp_path / "in8.wav").samples.astype(np.float64)
+    wav = read_wav(tmp_path / "in8.wav")
+    unsigned = wav.counts.astype(np.float64)
     assert np.array_equal(captured(tmp_path)[:, :2], (unsigned - 128) / 128)
+    assert np.array_equal(captured(tmp_path)[:, :2], np.asarray(wav.samples))  # read as aoquad-run
 
 
 def test_failures_say_why_on_one_line(tmp_path, run_play):
@@ -268,7 +355,6 @@ def test_failures_say_why_on_one_line(tmp_path, run_play):
         (["--repeat", "2", "--rate", "1e7", tmp_path / "ok.wav"], "aoquad_outputs_loop"),
         # A rate of 0 is the user's, not "the file's rate".
         (["--rate", "0", tmp_path / "ok.wav"], "-200077"),
-        (["--volts", "1,-1", tmp_path / "ok.wav"], "range"),
     ]
     for args, reason in cases:
         (tmp_path / "timeline.csv").unlink(missing_ok=True)
@@ -365,11 +451,24 @@ def test_loop_refuses_a_file_longer_than_it_holds(tmp_path, run_play, via):
     [], ["a.wav", "b.wav"], ["--rate", "fast", "a.wav"], ["--rate"], ["--volts", "1", "a.wav"],
     ["--block", "-3", "a.wav"], ["--block", "1.5", "a.wav"], ["--loud", "a.wav"],
     ["--repeat", "0", "a.wav"], ["--repeat", "2.5", "a.wav"], ["--gain", "loud", "a.wav"],
-    ["--gain", "nan", "a.wav"], ["--loop", "--repeat", "2", "a.wav"],
+    ["--gain", "nan", "a.wav"], ["--gain", "1e999", "a.wav"], ["--loop", "--repeat", "2", "a.wav"],
 ])
 def test_a_malformed_command_line_is_usage(run_play, args):
     code, out, err = finish(run_play(*args))
     assert code == 2 and "usage: aoquad-run play" in err
+
+
+@pytest.mark.parametrize("args, said", [
+    (["--volts", "1,-1", "a.wav"], "--volts takes MIN below MAX; this range is reversed or empty: "
+                                   "'1,-1'"),
+    (["--volts=2,2", "a.wav"], "--volts takes MIN below MAX; this range is reversed or empty: "
+                               "'2,2'"),
+    (["--loop", "--loop", "a.wav"], "an option given twice: '--loop'"),
+    (["--rate", "1000", "--rate=2000", "a.wav"], "an option given twice: '--rate=2000'"),
+])
+def test_a_malformed_command_line_says_what_is_wrong_first(run_play, args, said):
+    code, out, err = finish(run_play(*args))
+    assert code == 2 and err.startswith(f"aoquad-run play: {said}\nusage: aoquad-run play"), err
 
 
 STOPS = [(signal.SIGINT, 130, "interrupted"), (signal.SIGTERM, 143, "terminated")]

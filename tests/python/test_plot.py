@@ -11,10 +11,15 @@ from aoquad.timeline import generations_in, read_timeline
 from aoquad.wavfile import read_wav, write_wav
 from conftest import png_size
 
-TIMELINE = ("task,start,end,scans,status\n"
-            "1,0.100000,0.600000,500,0\n"
-            "1,0.650000,1.150000,500,0\n"
-            "1,1.350000,1.850000,500,0\n")
+TIMELINE = ("task,start,end,scans,status,channels\n"
+            "1,0.100000,0.600000,500,0,4\n"
+            "1,0.650000,1.150000,500,0,4\n"
+            "1,1.350000,1.850000,500,0,4\n")
+# As simulators before the channel count wrote it.
+FIVE_COLUMN_TIMELINE = ("task,start,end,scans,status\n"
+                        "1,0.100000,0.600000,500,0\n"
+                        "1,0.650000,1.150000,500,0\n"
+                        "1,1.350000,1.850000,500,0\n")
 
 
 def plot(*args):
@@ -22,12 +27,13 @@ def plot(*args):
                           capture_output=True, text=True)
 
 
-@pytest.mark.parametrize("with_timeline", [False, True])
-def test_renders_a_picture_of_every_output(tmp_path, capture_file, with_timeline):
+@pytest.mark.parametrize("timeline", [None, TIMELINE, FIVE_COLUMN_TIMELINE])
+def test_renders_a_picture_of_every_output(tmp_path, capture_file, timeline):
     picture = tmp_path / "capture.png"
     args = [capture_file, "-o", picture]
+    with_timeline = timeline is not None
     if with_timeline:
-        (tmp_path / "timeline.csv").write_text(TIMELINE)
+        (tmp_path / "timeline.csv").write_text(timeline)
         args += ["--timeline", tmp_path / "timeline.csv"]
     run = plot(*args)
     assert run.returncode == 0, run.stderr
@@ -57,6 +63,15 @@ def test_long_capture_is_drawn_from_its_envelope(tmp_path):
     assert rows.max() - rows.min() > 100  # a spike from 0 V up to 9 V, not a flat line
 
 
+def test_a_timeline_tells_each_generations_channels_and_four_without_the_column(tmp_path):
+    (tmp_path / "six.csv").write_text("task,start,end,scans,status,channels\n"
+                                      "1,0.0,1.0,10,0,20\n2,1.5,2.5,20,-200290,1\n")
+    (tmp_path / "five.csv").write_text(FIVE_COLUMN_TIMELINE)
+    assert [(g.task, g.scans, g.status, g.channels) for g in read_timeline(tmp_path / "six.csv")] == [
+        (1, 10, 0, 20), (2, 20, -200290, 1)]
+    assert [g.channels for g in read_timeline(tmp_path / "five.csv")] == [4, 4, 4]
+
+
 def test_timeline_rows_of_a_numbered_capture_follow_the_earlier_files(tmp_path):
     write_wav(tmp_path / "cap.wav", np.zeros((30, 4)), 10)
     write_wav(tmp_path / "cap-2.wav", np.zeros((25, 4)), 20)
@@ -72,6 +87,8 @@ def test_timeline_rows_of_a_numbered_capture_follow_the_earlier_files(tmp_path):
 @pytest.mark.parametrize("timeline, message", [
     ("task,start,end,scans,status\n1,0.0,1.0,1000,0\n", "does not match"),
     ("task,start,end,scans,status\n1,0.0,oops,1500,0\n", ":2: not a timeline row"),
+    ("task,start,end,scans,status,channels\n1,0.0,1.0,1500,0\n", ":2: not a timeline row"),
+    ("task,start,end,scans,status\n1,0.0,1.0,1500,0,4\n", ":2: not a timeline row"),
     ("when,what\n", "not a timeline"),
 ])
 def test_a_timeline_that_does_not_fit_is_refused(tmp_path, capture_file, timeline, message):

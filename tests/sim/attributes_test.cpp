@@ -6,6 +6,7 @@
 
 #include "daqmx_attribute_api.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -14,7 +15,7 @@ namespace {
 
 #define MODULE_CHANNELS MODULE "/ao0, " MODULE "/ao1, " MODULE "/ao2, " MODULE "/ao3"
 
-enum class Kind { I32, U32, U64, F64, Text };
+enum class Kind { I32, U32, U64, F64, Text, I32s, F64s };
 
 // A get with the buffer size always passed: the simulator reads it only
 // for a string attribute, as a C caller passes it.
@@ -27,6 +28,10 @@ Get systemInfo(int32 id)
 Get device(const char *name, int32 id)
 {
     return [name, id](void *v, uInt32 n) { return DAQmxGetDeviceAttribute(name, id, v, n); };
+}
+Get physical(const char *name, int32 id)
+{
+    return [name, id](void *v, uInt32 n) { return DAQmxGetPhysicalChanAttribute(name, id, v, n); };
 }
 Get taskAttr(TaskHandle t, int32 id)
 {
@@ -49,9 +54,37 @@ Get buffer(TaskHandle t, int32 id)
     return [t, id](void *v, uInt32 n) { return DAQmxGetBufferAttribute(t, id, v, n); };
 }
 
+std::string shortest(double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// An array as the driver's client reads it: its size first, with size 0.
+std::string readArray(const Get &get, Kind kind, int32 *status)
+{
+    const int32 size = get(nullptr, 0);
+    int32 ints[8] = {};
+    float64 numbers[8] = {};
+    int32 result = size;
+    if (size >= 0 && size <= 8)
+        result = kind == Kind::I32s ? get(ints, static_cast<uInt32>(size)) : get(numbers, static_cast<uInt32>(size));
+    if (status)
+        *status = result;
+    else
+        EXPECT_EQ(result, 0) << errorText();
+    std::string text = "[";
+    for (int32 i = 0; i < size && i < 8; ++i)
+        text += (i ? ", " : "") + (kind == Kind::I32s ? std::to_string(ints[i]) : shortest(numbers[i]));
+    return text + "]";
+}
+
 // The value a get stored, as text: numbers in their shortest form.
 std::string read(const Get &get, Kind kind, int32 *status = nullptr)
 {
+    if (kind == Kind::I32s || kind == Kind::F64s)
+        return readArray(get, kind, status);
     union {
         int32 i32;
         uInt32 u32;
@@ -69,14 +102,10 @@ std::string read(const Get &get, Kind kind, int32 *status = nullptr)
     case Kind::I32: return std::to_string(value.i32);
     case Kind::U32: return std::to_string(value.u32);
     case Kind::U64: return std::to_string(value.u64);
-    case Kind::F64: {
-        std::ostringstream out;
-        out << value.f64;
-        return out.str();
-    }
+    case Kind::F64: return shortest(value.f64);
     case Kind::Text: return text;
+    default: return {};
     }
-    return {};
 }
 
 double readNumber(TaskHandle task, const char *name, int32 id)
@@ -86,22 +115,33 @@ double readNumber(TaskHandle task, const char *name, int32 id)
     return value;
 }
 
+// A table's reads: what each is, how to get it, its kind and its value.
+struct ReadCase {
+    std::string what;
+    Get get;
+    Kind kind;
+    std::string expected;
+};
+
+void expectReads(const std::vector<ReadCase> &cases)
+{
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(read(c.get, c.kind), c.expected);
+    }
+}
+
 using AttributesTest = SimTest;
 
 TEST_F(AttributesTest, EveryAttributeReadsOnItsObject)
 {
     TaskHandle task = makeTimedTask(100, 1000);
-    struct Case {
-        const char *what;
-        Get get;
-        Kind kind;
-        std::string expected;
-    };
-    const Case cases[] = {
+    expectReads({
         {"major version", systemInfo(DAQmx_Sys_NIDAQMajorVersion), Kind::U32, "23"},
         {"minor version", systemInfo(DAQmx_Sys_NIDAQMinorVersion), Kind::U32, "8"},
         {"update version", systemInfo(DAQmx_Sys_NIDAQUpdateVersion), Kind::U32, "0"},
         {"device names", systemInfo(DAQmx_Sys_DevNames), Kind::Text, CHASSIS ", " MODULE},
+        {"saved tasks", systemInfo(DAQmx_Sys_Tasks), Kind::Text, ""},
         {"module's product", device(MODULE, DAQmx_Dev_ProductType), Kind::Text, "NI 9263"},
         {"chassis's product", device(CHASSIS, DAQmx_Dev_ProductType), Kind::Text, "cDAQ-9181"},
         {"module's outputs", device(MODULE, DAQmx_Dev_AO_PhysicalChans), Kind::Text, MODULE_CHANNELS},
@@ -130,11 +170,7 @@ TEST_F(AttributesTest, EveryAttributeReadsOnItsObject)
         {"total generated", writeAttr(task, DAQmx_Write_TotalSampPerChanGenerated), Kind::U64, "0"},
         {"write position", writeAttr(task, DAQmx_Write_CurrWritePos), Kind::U64, "0"},
         {"buffer size", buffer(task, DAQmx_Buf_Output_BufSize), Kind::U32, "100"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(read(c.get, c.kind), c.expected);
-    }
+    });
 }
 
 TEST_F(AttributesTest, TheStreamAttributesFollowTheGeneration)
@@ -280,6 +316,195 @@ TEST_F(AttributesTest, ChannelsAreKnownByTheNamesGivenAtTheirCreation)
     EXPECT_EQ(read(taskAttr(other, DAQmx_Task_NumChans), Kind::U32), "1");
 }
 
+// A lab's layout: a cDAQ-9178 with its sixteen-channel module in slot 3
+// listed before the four-channel one in slot 1, a cDAQ-9185 and a
+// cDAQ-9181 with no module.
+#define LAB                                                                                                        \
+    CHASSIS "=cDAQ-9178;" CHASSIS "Mod3=NI 9264;" CHASSIS "Mod1=NI 9263;net=cDAQ-9185;netMod4=NI 9263;"         \
+            "one=cDAQ-9181"
+#define MOD3 CHASSIS "Mod3"
+
+TEST_F(AttributesTest, EveryDeviceOfALayoutTellsOfItself)
+{
+    ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
+    std::string mod3_channels;
+    for (int c = 0; c < 16; ++c)
+        mod3_channels += (c ? ", " MOD3 "/ao" : MOD3 "/ao") + std::to_string(c);
+    const auto of = [](const char *name, int32 id, Kind kind, std::string expected) {
+        return ReadCase{std::string(name) + " " + std::to_string(id), device(name, id), kind, std::move(expected)};
+    };
+    expectReads({
+        of(CHASSIS, DAQmx_Dev_ProductType, Kind::Text, "cDAQ-9178"),
+        of(CHASSIS, DAQmx_Dev_ProductCategory, Kind::I32, "14658"),
+        of(CHASSIS, DAQmx_Dev_ProductNum, Kind::U32, std::to_string(0x7460)),
+        of(CHASSIS, DAQmx_Dev_IsSimulated, Kind::U32, "1"),
+        of(CHASSIS, DAQmx_Dev_AO_PhysicalChans, Kind::Text, ""),
+        of(CHASSIS, DAQmx_Dev_AI_PhysicalChans, Kind::Text, ""),
+        // Modules by slot, whatever the order listed.
+        of(CHASSIS, DAQmx_Dev_Chassis_ModuleDevNames, Kind::Text, MODULE ", " MOD3),
+        of(CHASSIS, DAQmx_Dev_Terminals, Kind::Text, "/" CHASSIS "/PFI0, /" CHASSIS "/PFI1"),
+        of("net", DAQmx_Dev_ProductType, Kind::Text, "cDAQ-9185"),
+        of("net", DAQmx_Dev_Terminals, Kind::Text, "/net/PFI0, /net/PFI1"),
+        of("net", DAQmx_Dev_Chassis_ModuleDevNames, Kind::Text, "netMod4"),
+        of("one", DAQmx_Dev_ProductType, Kind::Text, "cDAQ-9181"),
+        of("one", DAQmx_Dev_Terminals, Kind::Text, ""),
+        of("one", DAQmx_Dev_Chassis_ModuleDevNames, Kind::Text, ""),
+        of(MOD3, DAQmx_Dev_ProductType, Kind::Text, "NI 9264"),
+        of(MOD3, DAQmx_Dev_ProductCategory, Kind::I32, "14659"),
+        of(MOD3, DAQmx_Dev_ProductNum, Kind::U32, std::to_string(0x7334)),
+        of(MOD3, DAQmx_Dev_IsSimulated, Kind::U32, "1"),
+        of(MOD3, DAQmx_Dev_AO_PhysicalChans, Kind::Text, mod3_channels),
+        of(MOD3, DAQmx_Dev_AO_MaxRate, Kind::F64, "25000"),
+        of(MOD3, DAQmx_Dev_AO_MinRate, Kind::F64, "0.1"),
+        of(MOD3, DAQmx_Dev_AO_VoltageRngs, Kind::F64s, "[-10, 10]"),
+        of(MOD3, DAQmx_Dev_AO_SampClkSupported, Kind::U32, "1"),
+        of(MOD3, DAQmx_Dev_AO_SupportedOutputTypes, Kind::I32s, "[10322]"),
+        of(MOD3, DAQmx_Dev_AO_SampModes, Kind::I32s, "[10178, 10123]"),
+        of(MOD3, DAQmx_Dev_CompactDAQ_ChassisDevName, Kind::Text, CHASSIS),
+        of(MOD3, DAQmx_Dev_CompactDAQ_SlotNum, Kind::U32, "3"),
+        // A module's terminals are its chassis's.
+        of(MOD3, DAQmx_Dev_Terminals, Kind::Text, "/" CHASSIS "/PFI0, /" CHASSIS "/PFI1"),
+        of(MODULE, DAQmx_Dev_ProductType, Kind::Text, "NI 9263"),
+        of(MODULE, DAQmx_Dev_AO_MaxRate, Kind::F64, "100000"),
+        of(MODULE, DAQmx_Dev_CompactDAQ_SlotNum, Kind::U32, "1"),
+        of("NETMOD4", DAQmx_Dev_CompactDAQ_ChassisDevName, Kind::Text, "net"),
+        of("netMod4", DAQmx_Dev_AO_PhysicalChans, Kind::Text, "netMod4/ao0, netMod4/ao1, netMod4/ao2, netMod4/ao3"),
+    });
+    EXPECT_EQ(read(systemInfo(DAQmx_Sys_DevNames), Kind::Text),
+              CHASSIS ", " MOD3 ", " MODULE ", net, netMod4, one");
+
+    // A serial number for each device, the same for the same layout.
+    std::vector<std::string> serials;
+    for (const char *name : {CHASSIS, MOD3, MODULE, "net", "netMod4", "one"})
+        serials.push_back(read(device(name, DAQmx_Dev_SerialNum), Kind::U32));
+    std::vector<std::string> distinct = serials;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
+    EXPECT_EQ(read(device("one", DAQmx_Dev_SerialNum), Kind::U32), serials.back());
+}
+
+TEST_F(AttributesTest, APropertyOfAModuleIsNoChassissAndTheOtherWayRound)
+{
+    ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
+    const std::string not_applicable = "Specified property is not supported by the device or is not applicable "
+                                       "to the task.";
+    struct Case {
+        const char *device;
+        int32 id;
+        Kind kind;
+        const char *property;
+    };
+    const Case cases[] = {
+        {CHASSIS, DAQmx_Dev_AO_MaxRate, Kind::F64, "Dev.AO.MaxRate"},
+        {CHASSIS, DAQmx_Dev_AO_MinRate, Kind::F64, "Dev.AO.MinRate"},
+        {CHASSIS, DAQmx_Dev_AO_VoltageRngs, Kind::F64s, "Dev.AO.VoltageRngs"},
+        {CHASSIS, DAQmx_Dev_AO_SampClkSupported, Kind::U32, "Dev.AO.SampClkSupported"},
+        {CHASSIS, DAQmx_Dev_AO_SupportedOutputTypes, Kind::I32s, "Dev.AO.SupportedOutputTypes"},
+        {CHASSIS, DAQmx_Dev_AO_SampModes, Kind::I32s, "Dev.AO.SampModes"},
+        {CHASSIS, DAQmx_Dev_CompactDAQ_ChassisDevName, Kind::Text, "Dev.CompactDAQ.ChassisDevName"},
+        {"one", DAQmx_Dev_CompactDAQ_SlotNum, Kind::U32, "Dev.CompactDAQ.SlotNum"},
+        {MOD3, DAQmx_Dev_Chassis_ModuleDevNames, Kind::Text, "Dev.Chassis.ModuleDevNames"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.property);
+        int32 status = 0;
+        read(device(c.device, c.id), c.kind, &status);
+        EXPECT_EQ(status, -200452);
+        EXPECT_EQ(errorText(), not_applicable + "\nProperty: " + c.property + "\nDevice: " + c.device +
+                                   "\n\nStatus Code: -200452");
+    }
+}
+
+// The driver's rule for arrays: size 0 returns the number of elements.
+TEST_F(AttributesTest, AnArraysSizeIsAskedWithSizeZeroAndATooSmallOneGetsWhatFits)
+{
+    float64 ranges[3] = {7, 7, 7};
+    EXPECT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, ranges, uInt32{0}), 2);
+    EXPECT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, nullptr, uInt32{0}), 2);
+    EXPECT_EQ(ranges[0], 7.0);
+    EXPECT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, nullptr, uInt32{2}), -200604);
+    EXPECT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, ranges, uInt32{1}), -200234);
+    EXPECT_EQ(errorText(), "Buffer is too small to fit the array. Pass an array of the size needed: a size of 0 "
+                           "returns it.\nBuffer Size: 1\nRequired Size: 2\n\nStatus Code: -200234");
+    EXPECT_EQ(ranges[0], -10.0);
+    EXPECT_EQ(ranges[1], 7.0);
+    EXPECT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, ranges, uInt32{3}), 0);
+    EXPECT_EQ(ranges[1], 10.0);
+    EXPECT_EQ(ranges[2], 7.0);
+}
+
+TEST_F(AttributesTest, ThePhysicalChannelsOfEveryModuleTellTheirOutputTypes)
+{
+    ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
+    struct Case {
+        const char *channel;
+        int32 id;
+        int32 status;
+    };
+    const Case cases[] = {
+        {MOD3 "/ao15", DAQmx_PhysicalChan_AO_SupportedOutputTypes, 0},
+        {"netmod4/AO0", DAQmx_PhysicalChan_AO_SupportedOutputTypes, 0},
+        {MOD3 "/ao16", DAQmx_PhysicalChan_AO_SupportedOutputTypes, -200170},
+        {MOD3 "/ao0:1", DAQmx_PhysicalChan_AO_SupportedOutputTypes, -200170},
+        {CHASSIS "/ao0", DAQmx_PhysicalChan_AO_SupportedOutputTypes, -200170},
+        {"cDAQ7Mod1/ao0", DAQmx_PhysicalChan_AO_SupportedOutputTypes, -200220},
+        {MOD3 "/ao0", DAQmx_Dev_ProductType, -200452},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel);
+        int32 status = 1;
+        const std::string types = read(physical(c.channel, c.id), Kind::I32s, &status);
+        EXPECT_EQ(status, c.status) << errorText();
+        if (c.status == 0) {
+            EXPECT_EQ(types, "[10322]");
+        }
+    }
+    EXPECT_EQ(DAQmxGetPhysicalChanAttribute(nullptr, DAQmx_PhysicalChan_AO_SupportedOutputTypes, nullptr,
+                                            uInt32{0}),
+              -200604);
+}
+
+TEST_F(AttributesTest, AChannelTellsItsOutputAndTakesADescription)
+{
+    ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
+    TaskHandle task = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("described", &task), 0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, MOD3 "/ao7, " MODULE "/ao2", "pump, valve", -1, 1, DAQmx_Val_Volts,
+                                       nullptr),
+              0);
+    expectReads({
+        {"output type", channel(task, "pump", DAQmx_AO_OutputType), Kind::I32, "10322"},
+        {"terminal configuration", channel(task, "pump", DAQmx_AO_TermCfg), Kind::I32, "10083"},
+        {"units", channel(task, "", DAQmx_AO_VoltageUnits), Kind::I32, "10348"},
+        {"DAC reference source", channel(task, "", DAQmx_AO_DAC_Ref_Src), Kind::I32, "10200"},
+        {"DAC reference value", channel(task, "valve", DAQmx_AO_DAC_Ref_Val), Kind::F64, "10"},
+        {"physical channel", channel(task, "pump", DAQmx_PhysicalChanName), Kind::Text, MOD3 "/ao7"},
+        {"another's", channel(task, "valve", DAQmx_PhysicalChanName), Kind::Text, MODULE "/ao2"},
+        {"several", channel(task, "", DAQmx_PhysicalChanName), Kind::Text, MOD3 "/ao7, " MODULE "/ao2"},
+        {"description", channel(task, "", DAQmx_ChanDescr), Kind::Text, ""},
+    });
+    ASSERT_EQ(DAQmxSetChanAttribute(task, "pump", DAQmx_ChanDescr, "the pump's drive"), 0) << errorText();
+    EXPECT_EQ(read(channel(task, "pump", DAQmx_ChanDescr), Kind::Text), "the pump's drive");
+    int32 status = 0;
+    read(channel(task, "", DAQmx_ChanDescr), Kind::Text, &status);
+    EXPECT_EQ(status, -200657);
+    ASSERT_EQ(DAQmxSetChanAttribute(task, "", DAQmx_ChanDescr, "both"), 0);
+    EXPECT_EQ(read(channel(task, "", DAQmx_ChanDescr), Kind::Text), "both");
+    EXPECT_EQ(DAQmxSetChanAttribute(task, "", DAQmx_ChanDescr, nullptr), -200604);
+    // Read-only, or not for these modules at all.
+    EXPECT_EQ(DAQmxSetChanAttribute(task, "pump", DAQmx_PhysicalChanName, "x"), -200452);
+    read(channel(task, "pump", DAQmx_AO_IdleOutputBehavior), Kind::I32, &status);
+    EXPECT_EQ(status, -200452);
+    EXPECT_EQ(errorText(), taskError("Specified property is not supported by the device or is not applicable to "
+                                     "the task.\nProperty: AO.IdleOutputBehavior",
+                                     "described", -200452));
+    EXPECT_EQ(DAQmxSetChanAttribute(task, "pump", DAQmx_AO_IdleOutputBehavior, int32{12526}), -200452);
+    // While it runs, the description stays as it is.
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    EXPECT_EQ(DAQmxSetChanAttribute(task, "", DAQmx_ChanDescr, "late"), -200557);
+}
+
 TEST_F(AttributesTest, TheScalarWriteSetsTheOutputOfAOneChannelTask)
 {
     TaskHandle task = nullptr;
@@ -310,6 +535,14 @@ TEST_F(AttributesTest, TheNewFunctionsAreTracedAndCountedForFaultRules)
     const DAQmxEveryNSamplesEventCallbackPtr ignore = [](TaskHandle, int32, uInt32, void *) -> int32 { return 0; };
     ASSERT_EQ(DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, 100, 0, ignore, nullptr), 0);
     ASSERT_EQ(DAQmxWriteAnalogScalarF64(task, 0, 10.0, 0.5, nullptr), -200524);
+    float64 ranges[2];
+    int32 types[1];
+    ASSERT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, ranges, uInt32{0}), 2);
+    ASSERT_EQ(DAQmxGetDeviceAttribute(MODULE, DAQmx_Dev_AO_VoltageRngs, ranges, uInt32{2}), 0);
+    ASSERT_EQ(DAQmxGetPhysicalChanAttribute(MODULE "/ao0", DAQmx_PhysicalChan_AO_SupportedOutputTypes, types,
+                                            uInt32{1}),
+              0);
+    ASSERT_EQ(DAQmxSetChanAttribute(task, MODULE "/ao1", DAQmx_ChanDescr, "drive"), 0);
     ASSERT_EQ(daqmxsim_set_fail("DAQmxGetSystemInfoAttribute#2=-200018"), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), 0);
     EXPECT_EQ(DAQmxGetSystemInfoAttribute(DAQmx_Sys_NIDAQMajorVersion, &major), -200018);
@@ -321,6 +554,10 @@ TEST_F(AttributesTest, TheNewFunctionsAreTracedAndCountedForFaultRules)
         "DAQmxSetRuntimeEnvironment(\"Python\", \"3.11\", \"\", \"\") = 0",
         "DAQmxRegisterEveryNSamplesEvent(#1, 2, 100, 0, fn, NULL) = 0",
         "DAQmxWriteAnalogScalarF64(#1, 0, 10, 0.5, NULL) = -200524",
+        "DAQmxGetDeviceAttribute(\"" MODULE "\", 0x299B, [], 0) = 2",
+        "DAQmxGetDeviceAttribute(\"" MODULE "\", 0x299B, [-10, 10], 2) = 0",
+        "DAQmxGetPhysicalChanAttribute(\"" MODULE "/ao0\", 0x2FD9, [10322], 1) = 0",
+        "DAQmxSetChanAttribute(#1, \"" MODULE "/ao1\", 0x1926, \"drive\") = 0",
         "DAQmxGetSystemInfoAttribute(0x1272, 23) = 0",
         "DAQmxGetSystemInfoAttribute(0x1272, 23) = -200018",  // refused before it was read
     };

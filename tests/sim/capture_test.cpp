@@ -62,16 +62,16 @@ Wav readWav(const std::string &path)
     return wav;
 }
 
-void expectHeader(const Wav &wav, std::uint32_t rate, std::size_t frames)
+void expectHeader(const Wav &wav, std::uint32_t rate, std::size_t frames, unsigned channels = 4)
 {
     EXPECT_EQ(wav.format, 3);  // IEEE float
-    EXPECT_EQ(wav.channels, 4);
+    EXPECT_EQ(wav.channels, channels);
     EXPECT_EQ(wav.bits, 64);
-    EXPECT_EQ(wav.block_align, 32);
+    EXPECT_EQ(wav.block_align, 8 * channels);
     EXPECT_EQ(wav.rate, rate);
-    EXPECT_EQ(wav.byte_rate, rate * 32);
+    EXPECT_EQ(wav.byte_rate, rate * 8 * channels);
     EXPECT_EQ(wav.fact_frames, frames);
-    EXPECT_EQ(wav.data.size(), frames * 32);
+    EXPECT_EQ(wav.data.size(), frames * 8 * channels);
     EXPECT_EQ(wav.riff_size + 8, wav.file_size);
 }
 
@@ -83,11 +83,12 @@ std::string frameBytes(const std::vector<double> &frames)
 
 using CaptureTest = SimTest;
 
+// The task's channels in its order, not the module's: ao3 first.
 TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
 {
     const std::string path = tempPath("capture.wav");
-    // Levels from a software-timed write: not captured, but held by the
-    // outputs outside the timed task.
+    // Levels from a software-timed write: not captured, though the
+    // outputs outside the timed task hold them.
     TaskHandle levels = makeTask("levels");
     const double held[4] = {0.5, 0.6, 0.7, 0.8};
     ASSERT_EQ(DAQmxWriteAnalogF64(levels, 1, 1, 10, 1, held, nullptr, nullptr), 0);
@@ -109,12 +110,13 @@ TEST_F(CaptureTest, GenerationsAtOneRateFillOneFileBitForBit)
         ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
         ASSERT_EQ(DAQmxStopTask(task), 0);
         for (std::size_t i = 0; i < 8; ++i)
-            expected.insert(expected.end(), {0.5, (*block)[2 * (i % rows) + 1], 0.7, (*block)[2 * (i % rows)]});
+            expected.insert(expected.end(), {(*block)[2 * (i % rows)], (*block)[2 * (i % rows) + 1]});
         // Valid after every generation, not only at the end.
         const Wav wav = readWav(path);
-        expectHeader(wav, 1000, expected.size() / 4);
+        expectHeader(wav, 1000, expected.size() / 2, 2);
         EXPECT_EQ(wav.data, frameBytes(expected));
     }
+    EXPECT_EQ(outputs(), (std::vector<double>{0.5, second[15], 0.7, second[14]}));
 }
 
 // A host killed before its first generation ends still leaves a file that
@@ -153,6 +155,40 @@ TEST_F(CaptureTest, AnotherRateContinuesInANumberedFile)
     ASSERT_EQ(DAQmxStartTask(task), 0);
     ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     expectHeader(readWav(path), 3, 4);
+}
+
+// A WAV file has one channel count: a task of another goes on in the next.
+TEST_F(CaptureTest, AnotherChannelCountContinuesInANumberedFile)
+{
+    const std::string path = tempPath("channels.wav");
+    const std::string second_path = tempPath("channels-2.wav");
+    const std::string third_path = tempPath("channels-3.wav");
+    tempPath("channels-4.wav");
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" MODULE "=NI 9263;" CHASSIS "Mod2=NI 9264"), 0);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    const auto play = [](const char *channels, std::size_t count) {
+        TaskHandle task = makeTaskOn("task", channels);
+        EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 3), 0);
+        const std::vector<double> block = ramp(3, count);
+        EXPECT_EQ(writeScans(task, block, count), 0);
+        EXPECT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+        EXPECT_EQ(DAQmxClearTask(task), 0);
+        return frameBytes(block);
+    };
+    const std::string four = play(ALL_OUTPUTS, 4);
+    const std::string two = play(MODULE "/ao1, " CHASSIS "Mod2/ao9", 2);
+    const std::string two_again = play(CHASSIS "Mod2/ao0:1", 2);
+    const std::string twenty = play(CHASSIS "Mod2/ao0:15, " ALL_OUTPUTS, 20);
+    Wav wav = readWav(path);
+    expectHeader(wav, 1000, 3, 4);
+    EXPECT_EQ(wav.data, four);
+    wav = readWav(second_path);
+    expectHeader(wav, 1000, 6, 2);
+    EXPECT_EQ(wav.data, two + two_again);
+    wav = readWav(third_path);
+    expectHeader(wav, 1000, 3, 20);
+    EXPECT_EQ(wav.data, twenty);
 }
 
 TEST_F(CaptureTest, AFailedGenerationLeavesWhatItGenerated)

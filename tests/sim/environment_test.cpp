@@ -3,10 +3,13 @@
 // simulator before its variables are set.
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -118,8 +121,8 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     setVariable("DAQMXSIM_TIMESCALE", "0");
     const std::string text = "Simulated driver: the environment variables DAQMXSIM_CAPTRUE and DAQMXSIM_TIMESCALE "
                              "are not settings of the simulated driver, whose settings are DAQMXSIM_TIME_SCALE, "
-                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE and "
-                             "DAQMXSIM_CAPTURE_LIMIT." +
+                             "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, "
+                             "DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES and DAQMXSIM_CAPTURE_LIMIT." +
                              kBadSetting;
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), text);
@@ -128,6 +131,91 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     TaskHandle task = nullptr;
     EXPECT_EQ(DAQmxCreateTask("task1", &task), -209800);
     EXPECT_EQ(errorText(), text);
+}
+
+TEST(EnvironmentTest, DevicesFromTheEnvironmentMakeTheLayout)
+{
+    setVariable("DAQMXSIM_DEVICES", " labMod2=NI 9264 ; lab=cDAQ-9185");
+    EXPECT_EQ(deviceNames(), "labMod2, lab");
+    EXPECT_EQ(DAQmxSelfTestDevice("labMod2"), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -200220);
+    // A reset keeps them; the control call replaces them.
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    EXPECT_EQ(deviceNames(), "labMod2, lab");
+    ASSERT_EQ(daqmxsim_set_devices(nullptr), 0);
+    EXPECT_EQ(deviceNames(), CHASSIS ", " MODULE);
+}
+
+// A spec that cannot be used is never ignored: every call fails, quoting
+// it, until the control call sets devices that can be used.
+TEST(EnvironmentTest, DevicesThatCannotBeUsedFailEveryCallUntilSetAgain)
+{
+    const std::string spec = CHASSIS "=cDAQ-9178;" CHASSIS "Mod9=NI 9263";
+    setVariable("DAQMXSIM_DEVICES", spec);
+    const std::string text = "Simulated driver: the devices \"" + spec +
+                             "\" from DAQMXSIM_DEVICES cannot be used: the module " CHASSIS
+                             "Mod9 is in slot 9, which the cDAQ-9178 " CHASSIS
+                             " has not got (its slots are 1 to 8)." +
+                             kBadSetting;
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), text);
+    ASSERT_EQ(daqmxsim_reset(), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), text);
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" CHASSIS "Mod8=NI 9263"), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS "Mod8"), 0);
+}
+
+TEST(EnvironmentTest, ALatencyOrWaitWakesThatCannotBeUsedFailsEveryCall)
+{
+    setVariable("DAQMXSIM_LATENCY", "250ms");
+    setVariable("DAQMXSIM_WAIT_WAKES", "no");
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_LATENCY=\"250ms\" cannot be used: the latency is a number of "
+                           "milliseconds from 0 to 1000." +
+                               kBadSetting);
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: DAQMXSIM_WAIT_WAKES=\"no\" cannot be used: it is 1 (a stop, abort or "
+                           "clear from another thread ends a wait at once; the default) or 0 (it does not)." +
+                               kBadSetting);
+    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+TEST(EnvironmentTest, ALatencyAndWaitWakesFromTheEnvironmentAreUsed)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto since = [](Clock::time_point start) {
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    setVariable("DAQMXSIM_LATENCY", "120.5");
+    setVariable("DAQMXSIM_WAIT_WAKES", "0");
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+    EXPECT_GE(since(start), 0.1205);
+    start = Clock::now();
+    errorText();
+    EXPECT_LT(since(start), 0.12);
+
+    // A stop from another thread leaves the wait to its timeout.
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1), 0);
+    TaskHandle task = nullptr;
+    std::vector<double> block(4 * 100, 0.1);
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, ""), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 100), 0);
+    ASSERT_EQ(DAQmxWriteAnalogF64(task, 100, 1, -1, 1, block.data(), nullptr, nullptr), 0);
+    start = Clock::now();
+    std::thread stopper([task] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        EXPECT_EQ(DAQmxStopTask(task), 0);
+    });
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.6), -200560);
+    EXPECT_GE(since(start), 0.6);
+    stopper.join();
+    EXPECT_EQ(DAQmxClearTask(task), 0);
 }
 
 // Paths outside the ANSI code page on Windows: read, opened and quoted in

@@ -38,8 +38,10 @@ struct Events {
     std::vector<std::string> log;  // "N@generated" per event, "done S"
     std::vector<std::thread::id> threads;
     std::vector<int32> write_statuses;
-    // A stream to feed: each event writes the next N scans of `signal`.
+    // A stream to feed: each event writes the next N scans of `signal`,
+    // of `channels` values each.
     const std::vector<double> *signal = nullptr;
+    std::size_t channels = 4;
     std::size_t written = 0;
     // Run inside the callback, once, at the first event.
     std::function<void(TaskHandle)> first_event;
@@ -72,12 +74,12 @@ int32 DAQMX_CALLBACK onEveryN(TaskHandle task, int32 type, uInt32 samples, void 
     }
     if (late)
         std::this_thread::sleep_for(e.late);
-    if (e.signal && e.written * 4 < e.signal->size()) {
-        const std::size_t count = std::min<std::size_t>(samples, e.signal->size() / 4 - e.written);
+    if (e.signal && e.written * e.channels < e.signal->size()) {
+        const std::size_t count = std::min<std::size_t>(samples, e.signal->size() / e.channels - e.written);
         int32 written = 0;
         const int32 status = DAQmxWriteAnalogF64(task, static_cast<int32>(count), 0, 10.0,
-                                                 DAQmx_Val_GroupByScanNumber, e.signal->data() + 4 * e.written,
-                                                 &written, nullptr);
+                                                 DAQmx_Val_GroupByScanNumber,
+                                                 e.signal->data() + e.channels * e.written, &written, nullptr);
         std::lock_guard<std::mutex> hold(e.mutex);
         e.write_statuses.push_back(status);
         e.written += static_cast<std::size_t>(written);
@@ -104,19 +106,34 @@ int32 registerEveryN(TaskHandle task, uInt32 n, Events &events)
     return DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, n, 0, onEveryN, &events);
 }
 
-class EveryNStreamTest : public SimTest, public ::testing::WithParamInterface<double> {};
+// Where a stream plays: the default module, or twenty channels over the
+// two modules of a cDAQ-9178, at a time scale.
+struct StreamCase {
+    double scale;
+    const char *devices;
+    const char *channels;
+    std::size_t count;
+};
+
+class EveryNStreamTest : public SimTest, public ::testing::WithParamInterface<StreamCase> {};
 
 // The driver's own streaming pattern: the callback writes the next block.
 TEST_P(EveryNStreamTest, TheCallbackFeedsAStreamThatIsCapturedGapless)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(GetParam()), 0);
+    const StreamCase &c = GetParam();
+    ASSERT_EQ(daqmxsim_set_devices(c.devices), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(c.scale), 0);
     const std::string path = tempPath("every-n.wav");
     ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
     // Half a second of buffer at time scale 1: far more than a callback needs.
-    const std::vector<double> signal = ramp(2000);
+    const std::vector<double> signal = ramp(2000, c.count);
     Events events;
     events.signal = &signal;
-    TaskHandle task = makeStreamTask(2000, 1000, 2000);
+    events.channels = c.count;
+    TaskHandle task = makeTaskOn("task1", c.channels);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 2000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 2000), 0);
+    ASSERT_EQ(DAQmxCfgOutputBuffer(task, 1000), 0);
+    ASSERT_EQ(DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen), 0);
     ASSERT_EQ(registerEveryN(task, 250, events), 0);
     int32 written = 0;
     ASSERT_EQ(DAQmxWriteAnalogF64(task, 1000, 0, 10.0, DAQmx_Val_GroupByScanNumber, signal.data(), &written,
@@ -140,7 +157,12 @@ TEST_P(EveryNStreamTest, TheCallbackFeedsAStreamThatIsCapturedGapless)
     EXPECT_EQ(captureData(path), bytesOf(signal));
 }
 
-INSTANTIATE_TEST_SUITE_P(TimeScales, EveryNStreamTest, ::testing::Values(0.0, 1.0));
+#define TWO_MODULES CHASSIS "=cDAQ-9178;" MODULE "=NI 9263;" CHASSIS "Mod2=NI 9264"
+INSTANTIATE_TEST_SUITE_P(TimeScalesAndLayouts, EveryNStreamTest,
+                         ::testing::Values(StreamCase{0.0, nullptr, ALL_OUTPUTS, 4},
+                                           StreamCase{1.0, nullptr, ALL_OUTPUTS, 4},
+                                           StreamCase{0.0, TWO_MODULES, MODULE "/ao0:3, " CHASSIS "Mod2/ao0:15", 20},
+                                           StreamCase{1.0, TWO_MODULES, CHASSIS "Mod2/ao15:0, " MODULE "/ao0:3", 20}));
 
 class EveryNOrderTest : public SimTest, public ::testing::WithParamInterface<double> {};
 

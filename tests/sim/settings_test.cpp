@@ -220,7 +220,7 @@ TEST_F(SettingsTest, PathsOutsideAsciiAreUsedAsTheyAre)
         return text.str();
     };
     EXPECT_EQ(contents(trace), "DAQmxSelfTestDevice(\"" CHASSIS "\") = 0\n");
-    EXPECT_EQ(contents(timeline), "task,start,end,scans,status\n");
+    EXPECT_EQ(contents(timeline), "task,start,end,scans,status,channels\n");
     std::filesystem::remove_all(native);
 }
 

@@ -1,5 +1,7 @@
 #include "sim_fixture.h"
 
+#include "daqmx_attribute_api.h"
+
 #include <cstdio>
 
 std::string errorText()
@@ -18,6 +20,8 @@ void SimTest::SetUp()
 {
     ASSERT_EQ(daqmxsim_reset(), 0);
     ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_latency(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     ASSERT_EQ(daqmxsim_set_capture(nullptr), 0);
 }
@@ -26,7 +30,7 @@ void SimTest::TearDown()
 {
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
-    daqmxsim_reset();
+    daqmxsim_set_devices(nullptr);
     for (const std::string &file : files_)
         std::remove(file.c_str());
 }
@@ -92,12 +96,33 @@ uInt64 generatedScans(TaskHandle task)
     return scans;
 }
 
-std::vector<double> ramp(std::uint64_t scans)
+std::vector<double> ramp(std::uint64_t scans, std::size_t channels)
 {
-    std::vector<double> values(scans * 4);
+    std::vector<double> values(scans * channels);
     for (std::size_t i = 0; i < values.size(); ++i)
         values[i] = 1e-4 * static_cast<double>(i);
     return values;
+}
+
+TaskHandle makeTaskOn(const char *name, const char *channels)
+{
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask(name, &task), 0);
+    EXPECT_EQ(DAQmxCreateAOVoltageChan(task, channels, "", -10.0, 10.0, DAQmx_Val_Volts, ""), 0) << errorText();
+    return task;
+}
+
+int32 writeScans(TaskHandle task, const std::vector<double> &values, std::size_t channels)
+{
+    return DAQmxWriteAnalogF64(task, static_cast<int32>(values.size() / channels), 0, DAQmx_Val_WaitInfinitely,
+                               DAQmx_Val_GroupByScanNumber, values.data(), nullptr, nullptr);
+}
+
+std::string deviceNames()
+{
+    char names[1024] = "";
+    const int32 status = DAQmxGetSystemInfoAttribute(DAQmx_Sys_DevNames, names, static_cast<uInt32>(sizeof names));
+    return status == 0 ? std::string(names) : "status " + std::to_string(status);
 }
 
 std::vector<int32> DoneSeen::get()

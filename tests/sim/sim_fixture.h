@@ -1,5 +1,6 @@
 // What the simulator's tests share: a clean simulator for every test (time
-// scale 0, no trace, capture or rules), temporary files, and tasks set up
+// scale 0, no latency, waits that a stop wakes, no trace, capture or
+// rules, the default devices after it), temporary files, and tasks set up
 // the way the library sets them up.
 #ifndef DAQMXSIM_TEST_FIXTURE_H
 #define DAQMXSIM_TEST_FIXTURE_H
@@ -68,8 +69,16 @@ int32 DAQMX_CALLBACK recordDone(TaskHandle task, int32 status, void *seen);
 // The task's scans generated per channel, as the driver counts them.
 uInt64 generatedScans(TaskHandle task);
 
-// `scans` scans of the four outputs, value 1e-4 * (4 * scan + channel):
-// within +-1 V up to 2500 scans.
-std::vector<double> ramp(std::uint64_t scans);
+// `scans` scans of `channels` outputs, value 1e-4 * (channels * scan +
+// channel): of four outputs within +-1 V up to 2500 scans.
+std::vector<double> ramp(std::uint64_t scans, std::size_t channels = 4);
+
+// A task of this name on these physical channels, -10 to +10 V.
+TaskHandle makeTaskOn(const char *name, const char *channels);
+// Writes interleaved scans of `channels` values without auto-start.
+int32 writeScans(TaskHandle task, const std::vector<double> &values, std::size_t channels);
+
+// The devices as the driver lists them (0x193B), or "status N".
+std::string deviceNames();
 
 #endif

@@ -17,6 +17,9 @@ MODULE = os.environ["AOQUAD_CHASSIS"] + "Mod1"
 VOLTS, RISING, FINITE, GROUP_BY_CHANNEL = 10348, 10280, 10178, 0
 SYS_MAJOR, SYS_MINOR, SYS_UPDATE, SYS_DEV_NAMES = 0x1272, 0x1923, 0x2F22, 0x193B
 DEV_PRODUCT, DEV_AO_CHANS, DEV_IS_SIMULATED = 0x0631, 0x231F, 0x22CA
+DEV_CATEGORY, DEV_MODULES, DEV_CHASSIS, DEV_SLOT = 0x29A9, 0x29B6, 0x29B7, 0x29B8
+DEV_AO_MAX_RATE, DEV_AO_RANGES, DEV_TERMINALS = 0x2997, 0x299B, 0x2A40
+CHASSIS_CATEGORY, MODULE_CATEGORY = 14658, 14659
 TASK_NAME, TASK_CHANNELS, TASK_NUM_CHANS = 0x1276, 0x1273, 0x2181
 CHAN_TYPE, AO_MAX, AO_MIN = 0x187F, 0x1186, 0x1187
 SAMP_RATE, SAMP_MODE, SAMP_PER_CHAN = 0x1344, 0x1300, 0x1310
@@ -33,7 +36,7 @@ def lib(tmp_path):
     assert library.daqmxsim_set_time_scale(ctypes.c_double(0.2)) == 0
     yield library
     library.daqmxsim_set_capture(None)
-    library.daqmxsim_reset()
+    library.daqmxsim_set_devices(None)
 
 
 def check(lib, status):
@@ -57,6 +60,14 @@ def get_value(lib, function, kind, *leading):
     value = kind()
     check(lib, function(*leading, ctypes.byref(value)))
     return value.value
+
+
+def get_array(lib, function, kind, *leading):
+    """As the package reads an array: its element count first, with size 0."""
+    count = check(lib, function(*leading, None, ctypes.c_uint32(0)))
+    values = (kind * count)()
+    check(lib, function(*leading, values, ctypes.c_uint32(count)))
+    return list(values)
 
 
 def test_the_package_finds_the_simulator_under_the_drivers_name():
@@ -164,3 +175,62 @@ def test_a_ctypes_callback_feeds_the_stream(lib, tmp_path):
     check(lib, lib.DAQmxClearTask(task))
     assert statuses == [0, 0, 0, 0]
     assert np.array_equal(np.asarray(read_wav(capture).samples), signal)
+
+
+def test_a_script_finds_the_labs_modules_and_plays_two_of_them_in_one_task(lib, tmp_path):
+    """A script that discovers the hardware as the package does (every
+    device, its category, a chassis's modules, a module's most rate and
+    ranges) and plays one task over the two modules it found."""
+    chassis = os.environ["AOQUAD_CHASSIS"]
+    spec = f"{chassis}=cDAQ-9178;{chassis}Mod5=NI 9264;{chassis}Mod2=NI 9263;net=cDAQ-9181"
+    assert lib.daqmxsim_set_devices(spec.encode()) == 0
+    assert lib.daqmxsim_set_time_scale(ctypes.c_double(0.0)) == 0
+    capture = str(tmp_path / "capture.wav")
+    assert lib.daqmxsim_set_capture(capture.encode()) == 0
+
+    devices = get_string(lib, lib.DAQmxGetSystemInfoAttribute, ctypes.c_int32(SYS_DEV_NAMES)).split(", ")
+    assert devices == [chassis, f"{chassis}Mod5", f"{chassis}Mod2", "net"]
+    found = {}
+    for device in devices:
+        name = device.encode()
+        category = get_value(lib, lib.DAQmxGetDeviceAttribute, ctypes.c_int32, name, ctypes.c_int32(DEV_CATEGORY))
+        if category == CHASSIS_CATEGORY:
+            found[device] = get_string(lib, lib.DAQmxGetDeviceAttribute, name, ctypes.c_int32(DEV_MODULES))
+            continue
+        assert category == MODULE_CATEGORY
+        found[device] = (
+            get_string(lib, lib.DAQmxGetDeviceAttribute, name, ctypes.c_int32(DEV_CHASSIS)),
+            get_value(lib, lib.DAQmxGetDeviceAttribute, ctypes.c_uint32, name, ctypes.c_int32(DEV_SLOT)),
+            get_value(lib, lib.DAQmxGetDeviceAttribute, ctypes.c_double, name, ctypes.c_int32(DEV_AO_MAX_RATE)),
+            get_array(lib, lib.DAQmxGetDeviceAttribute, ctypes.c_double, name, ctypes.c_int32(DEV_AO_RANGES)),
+            len(get_string(lib, lib.DAQmxGetDeviceAttribute, name, ctypes.c_int32(DEV_AO_CHANS)).split(", ")))
+    assert found == {
+        chassis: f"{chassis}Mod2, {chassis}Mod5",
+        f"{chassis}Mod5": (chassis, 5, 25000.0, [-10.0, 10.0], 16),
+        f"{chassis}Mod2": (chassis, 2, 100000.0, [-10.0, 10.0], 4),
+        "net": "",
+    }
+    assert get_string(lib, lib.DAQmxGetDeviceAttribute, b"net", ctypes.c_int32(DEV_TERMINALS)) == ""
+    assert get_string(lib, lib.DAQmxGetDeviceAttribute, chassis.encode(),
+                      ctypes.c_int32(DEV_TERMINALS)) == f"/{chassis}/PFI0, /{chassis}/PFI1"
+
+    # Every output the chassis has, in one task at the slower module's rate.
+    task = ctypes.c_void_p()
+    check(lib, lib.DAQmxCreateTask(b"everything", ctypes.byref(task)))
+    for module in (f"{chassis}Mod2/ao0:3", f"{chassis}Mod5/ao0:15"):
+        check(lib, lib.DAQmxCreateAOVoltageChan(task, module.encode(), b"", ctypes.c_double(-10.0),
+                                                ctypes.c_double(10.0), ctypes.c_int32(VOLTS), None))
+    rate = min(found[f"{chassis}Mod5"][2], found[f"{chassis}Mod2"][2])
+    check(lib, lib.DAQmxCfgSampClkTiming(task, b"", ctypes.c_double(rate), ctypes.c_int32(RISING),
+                                         ctypes.c_int32(FINITE), ctypes.c_uint64(500)))
+    wave = np.sin(np.linspace(0, 2 * np.pi, 500))[None, :] * np.linspace(1, 9, 20)[:, None]
+    written = ctypes.c_int32()
+    check(lib, lib.DAQmxWriteAnalogF64(task, ctypes.c_int32(500), ctypes.c_uint32(1), ctypes.c_double(10.0),
+                                       ctypes.c_uint32(GROUP_BY_CHANNEL),
+                                       np.ascontiguousarray(wave).ctypes.data_as(ctypes.POINTER(ctypes.c_double)),
+                                       ctypes.byref(written), None))
+    check(lib, lib.DAQmxWaitUntilTaskDone(task, ctypes.c_double(10.0)))
+    check(lib, lib.DAQmxClearTask(task))
+    wav = read_wav(capture)
+    assert wav.rate == 25000
+    assert np.array_equal(np.asarray(wav.samples), wave.T)

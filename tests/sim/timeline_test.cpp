@@ -19,9 +19,10 @@ struct Row {
     double start = 0, end = 0;
     unsigned long long scans = 0;
     long status = 0;
+    unsigned long long channels = 0;
 };
 
-const char *const kHeader = "task,start,end,scans,status";
+const char *const kHeader = "task,start,end,scans,status,channels";
 
 std::vector<Row> rowsOf(const std::string &path)
 {
@@ -34,9 +35,9 @@ std::vector<Row> rowsOf(const std::string &path)
     for (std::size_t i = 1; i < lines.size(); ++i) {
         Row row;
         char tail = 0;
-        const int n = std::sscanf(lines[i].c_str(), "%llu,%lf,%lf,%llu,%ld%c", &row.task, &row.start, &row.end,
-                                  &row.scans, &row.status, &tail);
-        EXPECT_EQ(n, 5) << lines[i];
+        const int n = std::sscanf(lines[i].c_str(), "%llu,%lf,%lf,%llu,%ld,%llu%c", &row.task, &row.start,
+                                  &row.end, &row.scans, &row.status, &row.channels, &tail);
+        EXPECT_EQ(n, 6) << lines[i];
         // Six decimals of seconds, as printed with %.6f.
         EXPECT_EQ(lines[i].find('.', lines[i].find(',') + 1) + 7, lines[i].find(',', lines[i].find(',') + 1))
             << lines[i];
@@ -77,6 +78,7 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
     EXPECT_EQ(seen[0].task, 1u);
     EXPECT_EQ(seen[0].scans, 10u);
     EXPECT_EQ(seen[0].status, 0);
+    EXPECT_EQ(seen[0].channels, 4u);
     EXPECT_GE(seen[0].start, 0.0);
     EXPECT_NEAR(seen[0].end - seen[0].start, 0.02, 2e-6);
     ASSERT_EQ(DAQmxStopTask(task), 0);
@@ -150,6 +152,26 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
     EXPECT_EQ(seen[3].task, 2u);
     EXPECT_EQ(seen[3].scans, 300u);
     EXPECT_NEAR(seen[3].end - seen[3].start, 0.3, 2e-6);  // a stream's buffer of 0.3 s: in real time
+}
+
+// A host relates its own clock to the timeline through the simulator's.
+TEST_F(TimelineTest, TheClockCountsTheTimelinesSeconds)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(0.2), 0);
+    const double before = daqmxsim_clock();
+    TaskHandle task = makeTimedTask(10, 100);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const double after = daqmxsim_clock();
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 1u);
+    // Within the rounding of %.6f.
+    EXPECT_GE(seen[0].start, before - 1e-6);
+    EXPECT_LE(seen[0].end, after + 1e-6);
+    EXPECT_GE(after - before, 0.02);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(daqmxsim_clock() - after, 0.01);
 }
 
 TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)

@@ -398,6 +398,8 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcallButTheVariadicOnes)
     float64 number = 0;
     calls["DAQmxGetSystemInfoAttribute"].u(DAQmx_Sys_NIDAQMajorVersion).p(&value);
     calls["DAQmxGetDeviceAttribute"].p("NoSuchDevice").u(DAQmx_Dev_ProductType).p(text).u(sizeof text);
+    calls["DAQmxGetPhysicalChanAttribute"].p("NoSuchDeviceMod1/ao0").u(DAQmx_PhysicalChan_AO_SupportedOutputTypes)
+        .p(&value).u(1);
     calls["DAQmxGetTaskAttribute"].p(nullptr).u(DAQmx_Task_Name).p(text).u(sizeof text);
     calls["DAQmxGetChanAttribute"].p(nullptr).p("").u(DAQmx_AO_Max).p(&number);
     calls["DAQmxSetChanAttribute"].p(nullptr).p("").u(DAQmx_AO_Max).f64(1.0);

@@ -1,7 +1,8 @@
 # Makes the build's zip with CPack and checks that it holds what a lab PC
 # or an evaluation needs, and nothing of the other variant: the DLLs, the
 # console host, the headers, the .def file and the import libraries for
-# MSVC and MinGW hosts, the README, the user guide and the licence; the
+# MSVC and MinGW hosts, the wheel, the Octave package and the toolbox, the
+# README, the user guide and the licence, at the paths the guide names; the
 # simulated chassis, its header and its import library only in the
 # simulated zip. Then, from the unpacked zip, a C host linked against the
 # MSVC-style aoquad.lib opens the outputs (on the simulated chassis, or
@@ -10,7 +11,8 @@
 # that declares the driver's functions as the driver does links against
 # daqmxsim.lib and calls them.
 #   cmake -DCPACK= -DBUILD_DIR= -DWORK_DIR= -DNAME= -DDRIVER=simulated|nidaqmx -DVERSION=
-#         "-DEXPORTS=name;..." -DC_COMPILER= "-DEMULATOR=runner;args" -DCHANNELS=
+#         -DSOURCE_DIR= -DSOUND= [-DWHEEL=] [-DOCTAVE_PACKAGE=]
+#         "-DEXPORTS=name;..." -DC_COMPILER= "-DEMULATOR=runner;args" -DCHANNELS= -DMODULE=
 #         -DOUTPUTS_HOST= -DDRIVER_STYLE_HOST= [-DCLANG= -DLLD_LINK= -DMSVC_TARGET=
 #         -DMSVC_STYLE_HOST=] -P zip_check.cmake
 set(driver_missing -1000006)
@@ -30,7 +32,17 @@ run("listing ${zip}" ${CMAKE_COMMAND} -E tar tf ${zip})
 set(listing "${out}")
 
 set(present bin/aoquad.dll bin/aoquad-run.exe include/aoquad.h include/aoquad_host.h
-    include/aoquad_types.h lib/aoquad.def lib/aoquad.lib lib/libaoquad.dll.a README.md LICENSE)
+    include/aoquad_types.h lib/aoquad.def lib/aoquad.lib lib/libaoquad.dll.a README.md LICENSE
+    share/aoquad/matlab/aoquad_mex.c)
+# The wheel of its bitness and the Octave package, as the build made them.
+foreach(made IN ITEMS WHEEL OCTAVE_PACKAGE)
+  if(${made})
+    get_filename_component(file ${${made}} NAME)
+    list(APPEND present ${made}_FOLDER/${file})
+  endif()
+endforeach()
+list(TRANSFORM present REPLACE "^WHEEL_FOLDER/" "python/")
+list(TRANSFORM present REPLACE "^OCTAVE_PACKAGE_FOLDER/" "octave/")
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/../../docs)
   list(APPEND present docs/building-and-packaging.md)
 endif()
@@ -45,6 +57,31 @@ endforeach()
 if(NOT DRIVER STREQUAL "simulated" AND listing MATCHES "daqmxsim")
   message(FATAL_ERROR "${zip}, built for the real driver, holds the simulated chassis:\n${listing}")
 endif()
+
+# Every Windows path of the guide and the examples is one of a zip as it
+# unpacks: its top folder is a zip's name of this version, and a path into
+# this zip's folder is a file it holds or a folder that holds some (the
+# other zips' paths are checked by their builds).
+file(GLOB_RECURSE pages ${SOURCE_DIR}/docs/*.md ${SOURCE_DIR}/examples/*)
+list(APPEND pages ${SOURCE_DIR}/README.md)
+foreach(page IN LISTS pages)
+  file(READ ${page} text)
+  string(REGEX MATCHALL "C:\\\\aoquad[^ \t\n`'\";,)]*" paths "${text}")
+  foreach(path IN LISTS paths)
+    string(REPLACE "\\" "/" path "${path}")
+    string(REGEX REPLACE "/$" "" path "${path}")
+    if(NOT path MATCHES "^C:/(aoquad(-sim)?-${VERSION}-win(32|64))(/(.*))?$")
+      message(FATAL_ERROR "${page} names ${path}: no zip of version ${VERSION} unpacks to it")
+    endif()
+    set(inside "${CMAKE_MATCH_5}")
+    if(NOT CMAKE_MATCH_1 STREQUAL NAME OR inside STREQUAL "")
+      continue()
+    endif()
+    if(NOT listing MATCHES "(^|\n)${NAME}/${inside}(\n|/)")
+      message(FATAL_ERROR "${page} names ${path}, but ${zip} holds no ${inside}")
+    endif()
+  endforeach()
+endforeach()
 
 set(root ${WORK_DIR}/unpacked)
 file(MAKE_DIRECTORY ${root})
@@ -77,11 +114,10 @@ else()
   expect("aoquad-run.exe --version" "^aoquad-run ${VERSION}\ndriver: NI-DAQmx\n$")
   run("aoquad-run.exe --help" ${EMULATOR} ${root}/bin/aoquad-run.exe --help)
   expect("aoquad-run.exe --help" "\ndriver: NI-DAQmx\nfile: [^\n]*nicaiu\\.dll\nnot loaded: [^\n]*cannot be loaded")
-  # play leaves the driver to the host interface; a build without a sound
-  # file reader says that it cannot play at all.
-  execute_process(COMMAND ${EMULATOR} ${root}/bin/aoquad-run.exe play sound.wav
+  # play reads the WAV, then leaves the driver to the host interface.
+  execute_process(COMMAND ${EMULATOR} ${root}/bin/aoquad-run.exe play ${SOUND}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 1 OR NOT err MATCHES "cannot be loaded|play is not available")
+  if(NOT status EQUAL 1 OR NOT err MATCHES "aoquad_outputs_open: [^\n]*nicaiu\\.dll cannot be loaded")
     message(FATAL_ERROR "aoquad-run.exe play without the driver exited ${status}:\n${out}\n${err}")
   endif()
 endif()
@@ -92,7 +128,7 @@ if(CLANG AND LLD_LINK)
   set(defines)
   if(DRIVER STREQUAL "simulated")
     list(APPEND libraries ${root}/lib/daqmxsim.lib)
-    set(defines -DSIMULATED)
+    set(defines -DSIMULATED "-DMODULE=\"${MODULE}\"")
   endif()
   run("compiling a host for MSVC" ${CLANG} --target=${MSVC_TARGET} ${defines} -c ${MSVC_STYLE_HOST}
       -o ${WORK_DIR}/msvc_style_host.obj)
@@ -104,7 +140,8 @@ endif()
 if(DRIVER STREQUAL "simulated")
   run("linking a driver-style host against daqmxsim.lib" ${C_COMPILER} -static -I${root}/include
       ${DRIVER_STYLE_HOST} ${root}/lib/daqmxsim.lib -o ${root}/bin/driver_style_host.exe)
-  run("the driver-style host" ${EMULATOR} ${root}/bin/driver_style_host.exe ${CHANNELS})
-  expect("the driver-style host" "^reset: 0\ncreate: 0\nchannel: 0\nlive: 1\nclear: 0\nlive: 0\n$")
+  run("the driver-style host" ${EMULATOR} ${root}/bin/driver_style_host.exe ${CHANNELS} ${MODULE})
+  expect("the driver-style host"
+         "^reset: 0\ncreate: 0\nchannel: 0\nlive: 1\nproduct: 0 NI 9263\nclear: 0\nlive: 0\n$")
 endif()
 message(STATUS "${zip} holds the ${DRIVER} build, and hosts link against its import libraries")

@@ -165,8 +165,10 @@ int decodedAsWav(int fd, WavLayout &layout)
                 require(layout.dataOffset >= 20 && layout.dataOffset <= input.size);
             }
         } else {
-            const std::int64_t scans = aiffDeclaredScans(&input, head);
-            require(scans >= -1 && scans <= 0xFFFFFFFFll);
+            AiffCommon common{};
+            if (readAiffCommon(&input, head, &common) == 0)
+                require(common.scans >= 0 && common.scans <= 0xFFFFFFFFll &&
+                        (common.rateIsZero == 0 || common.rateIsZero == 1));
         }
     }
     closeInput(&input);

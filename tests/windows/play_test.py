@@ -1,0 +1,56 @@
+"""aoquad-run.exe play under wine, on the simulated chassis, with our own
+WAV reader (the Windows builds have no libsndfile): a WAV file and the same
+WAV through a pipe on standard input play, and the capture holds their
+samples as volts (16-bit: divided by 32768).
+
+usage: play_test.py WORK_DIR PROGRAM SOUND RUNNER [RUNNER_ARG...]
+  with the source tree's python/ on PYTHONPATH (for its WAV reader)"""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy as np
+
+from aoquad.wavfile import read_wav
+
+work, program, sound = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
+runner = sys.argv[4:]
+work.mkdir(parents=True, exist_ok=True)
+capture = work / "capture.wav"
+expected = np.asarray(read_wav(sound).samples)
+
+
+def play(argument, **kwargs):
+    capture.unlink(missing_ok=True)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
+    # Wine takes a path from / on its drive Z:, which is the root.
+    env.update(DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(capture))
+    run = subprocess.run([*runner, program, "play", argument], env=env, capture_output=True,
+                         cwd=work, timeout=120, **kwargs)
+    if run.returncode != 0:
+        sys.exit(f"aoquad-run.exe play {argument} exited {run.returncode}:\n"
+                 f"{run.stdout.decode(errors='replace')}{run.stderr.decode(errors='replace')}")
+    played = np.asarray(read_wav(capture).samples)
+    if not np.array_equal(played, expected):
+        sys.exit(f"aoquad-run.exe play {argument}: the capture ({played.shape}) is not "
+                 f"{sound.name} ({expected.shape})")
+
+
+play(str(sound))
+with open(sound, "rb") as f:
+    data = f.read()
+reader, writer = os.pipe()
+pid = os.fork()
+if pid == 0:  # the writer of the pipe, as another program would be
+    os.close(reader)
+    with os.fdopen(writer, "wb") as out:
+        out.write(data)
+    os._exit(0)
+os.close(writer)
+try:
+    play("-", stdin=reader)
+finally:
+    os.close(reader)
+    os.waitpid(pid, 0)
+print(f"aoquad-run.exe play: {sound.name} played from a file and from a pipe")
