@@ -117,6 +117,20 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4]);
  * that is not one output of the devices. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double *volts);
 
+/* Edges for the start triggers: "TERMINAL@SECONDS,..." (DAQMXSIM_TRIGGERS).
+ * Every arm on TERMINAL (a task started with a start trigger on it) gets one
+ * edge SECONDS after it, scaled by the time scale (at once at time scale
+ * 0), from the first entry that names TERMINAL, in any case; NULL or "" for
+ * none. -1 when an entry cannot be parsed: every driver call then fails,
+ * quoting it, until a schedule that parses is set. A reset keeps it. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_triggers(const char *schedule);
+
+/* An edge on a trigger terminal of the devices ("/cDAQ1/PFI0", in any
+ * case), rising and falling at once: every task armed on it starts
+ * generating now; with none armed it is lost. Traced as trigger(TERMINAL).
+ * -1 for NULL or a terminal that no chassis of the devices has. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_fire_trigger(const char *terminal);
+
 /* The simulator's clock now: unscaled seconds since its first call, as the
  * timeline's start and end columns count them. */
 DAQMXSIM_API double DAQMXSIM_CDECL daqmxsim_clock(void);

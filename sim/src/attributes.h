@@ -13,7 +13,7 @@
 namespace daqmxsim {
 
 enum class AttributeType { Int32, UInt32, UInt64, Float64, Bool32, String, Int32Array, Float64Array };
-enum class AttributeObject { System, Device, PhysicalChannel, Task, Channel, Timing, Write, Buffer };
+enum class AttributeObject { System, Device, PhysicalChannel, Task, Channel, Timing, Trigger, Write, Buffer };
 
 // A string's or an array's: its get takes the buffer's size.
 inline bool takes_size(AttributeType type)
@@ -61,7 +61,8 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
 int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id);
 
 // The timing attributes that can be set, and the defaults of those a reset
-// function restores (timing_attributes.cpp).
+// function restores (timing_attributes.cpp; the start trigger's:
+// triggers.h).
 int32 set_timing(const Layout &layout, Task &task, const Attribute &a, const AttributeValue &value);
 AttributeValue default_value(const Attribute &a);
 

@@ -3,6 +3,7 @@
 #include "capture_pieces.h"
 #include "error_text.h"
 #include "every_n_event.h"
+#include "triggers.h"
 #include "trace_format.h"
 
 #include <algorithm>
@@ -103,6 +104,10 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
     for (;;) {
         if (g.cancelled)
             return;
+        if (g.armed) {
+            wait_while_armed(s, held, g);
+            continue;
+        }
         end = planned_end(g, task);
         const std::uint64_t seen = task.fill;
         const auto changed = [&] { return g.cancelled || task.fill != seen; };
@@ -195,6 +200,8 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
 {
     if (g.ended)
         return g.generated;
+    if (g.armed)
+        return 0;
     const std::uint64_t made = clock_count(g, task);
     // A capture in pieces holds the count within a piece of it.
     return g.piece_scans > 0 && made > g.captured + g.piece_scans ? g.captured + g.piece_scans : made;
@@ -202,6 +209,8 @@ std::uint64_t generated_now(const Generation &g, const Task &task)
 
 std::uint64_t clock_count(const Generation &g, const Task &task)
 {
+    if (g.armed)
+        return 0;
     const std::uint64_t limit = limit_of(g);
     if (g.scale == 0) {
         if (g.regen)  // a continuous generation makes one pass before a stop
@@ -231,7 +240,7 @@ std::uint64_t space_while_running(const Generation &g, const Task &task, std::ui
 
 bool ran_dry(const Generation &g, const Task &task)
 {
-    if (g.regen || g.scale == 0 || g.ended || task.fill >= limit_of(g))
+    if (g.regen || g.scale == 0 || g.ended || g.armed || task.fill >= limit_of(g))
         return false;
     const Clock::time_point dry = time_of_scan(g, task.fill);
     return dry != Clock::time_point::max() && Clock::now() >= dry;
@@ -314,6 +323,8 @@ void start_generation(Sim &s, const std::shared_ptr<Task> &task)
             g->stop_at = rule->at_given ? rule->at_scans : !g->continuous ? g->scans / 2 : g->ring;
     }
     g->start = Clock::now();
+    if (task->triggered)
+        arm(s, *task, *g);
     GenerationThread &thread = s.threads.add();
     thread.task = task->serial;
     try {
@@ -331,15 +342,27 @@ void cancel_generation(Sim &s, Task &task, std::int32_t status, std::string text
     if (!task.generation || task.generation->ended)
         return;
     Generation &g = *task.generation;
-    // With what the host has written by now.
+    // With what the host has written by now; an armed one would never
+    // have ended by itself.
     const End end = planned_end(g, task);
-    g.own_end = !end.ends ? Clock::time_point::max() : g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
+    g.own_end = g.armed || !end.ends ? Clock::time_point::max()
+                : g.scale > 0        ? time_of_scan(g, end.scans)
+                                     : Clock::now();
     g.unheard = status == 0;
-    account(s, task, g, generated_now(g, task));
     g.cancelled = true;
-    g.status = g.capture_status != 0 ? g.capture_status : status;
-    g.error_text = g.capture_status != 0 ? g.capture_text : std::move(text);
-    record_row(s, task, g, Clock::now());
+    g.status = status;
+    g.error_text = std::move(text);
+    if (g.armed) {
+        // It generated nothing: no capture, no timeline row.
+        g.ended = true;
+    } else {
+        account(s, task, g, generated_now(g, task));
+        if (g.capture_status != 0) {
+            g.status = g.capture_status;
+            g.error_text = g.capture_text;
+        }
+        record_row(s, task, g, Clock::now());
+    }
     g.released = true;
     s.changed.notify_all();
 }

@@ -24,6 +24,13 @@ std::int32_t check_routes(const Layout &layout, const Task &task)
 {
     if (task.timed && !task.clock_source.empty() && find_terminal(layout, task, task.clock_source).empty())
         return refuse_terminal(task, "SampClk.Src", task.clock_source);
+    if (!task.triggered)
+        return 0;
+    // A start trigger starts a sample clock: a software-timed task has none.
+    if (!task.timed)
+        return fail(-200452, task.name, "Property: StartTrig.Type");
+    if (find_terminal(layout, task, task.trigger_source).empty())
+        return refuse_terminal(task, "DigEdge.StartTrig.Src", task.trigger_source);
     return 0;
 }
 

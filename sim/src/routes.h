@@ -22,8 +22,9 @@ std::string find_terminal(const Layout &layout, const Task &task, std::string_vi
 // chassis has not got.
 std::int32_t refuse_terminal(const Task &task, const char *property, const std::string &terminal);
 
-// 0 when every terminal the task takes a signal from is on its chassis;
-// else -89120 for the first that is not.
+// 0 when every terminal the task takes a signal from (its sample clock, its
+// start trigger) is on its chassis; else -89120 for the first that is not
+// (-200452 for a start trigger of a software-timed task).
 std::int32_t check_routes(const Layout &layout, const Task &task);
 
 }  // namespace daqmxsim

@@ -4,6 +4,7 @@
 #include "sim_state.h"
 #include "text_util.h"
 #include "trace_format.h"
+#include "triggers.h"
 
 #include <charconv>
 #include <cstdint>
@@ -182,6 +183,8 @@ void read_environment(Sim &sim)
                                      unusable("DAQMXSIM_CAPTURE_LIMIT", value,
                                               "the limit is a whole number of bytes, 0 for none"));
     }
+    if (const std::string value = environment_value("DAQMXSIM_TRIGGERS"); !value.empty())
+        install_trigger_schedule(sim, value.c_str(), "DAQMXSIM_TRIGGERS");
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
     if (!timeline.empty() && !sim.timeline.open(timeline, why))
         sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));

@@ -14,6 +14,7 @@
 #include "task_registry.h"
 #include "timeline.h"
 #include "trace_writer.h"
+#include "trigger_schedule.h"
 #include "wav_capture.h"
 
 #include <condition_variable>
@@ -49,6 +50,7 @@ struct Sim {
     Layout layout = Layout::standard();
     std::vector<double> outputs = std::vector<double>(layout.output_count());  // the level of each
     std::uint64_t generations = 0;    // started since start or reset
+    std::vector<TriggerEntry> trigger_schedule;  // DAQMXSIM_TRIGGERS
     GenerationThreads threads;
 
     // Locks the state, reading the environment first if nobody has yet.

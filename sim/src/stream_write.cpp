@@ -118,8 +118,9 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
         // Wake when half the ring (or the rest of the write) is free, not
         // when all of it is: that is the moment it would run dry.
         const std::uint64_t wanted = std::min(array.scans - done, std::max<std::uint64_t>(1, ring / 2));
+        // An armed generation frees no row before its edge, which wakes us.
         Clock::time_point wake = Clock::time_point::max();
-        if (g->scale > 0) {
+        if (g->scale > 0 && !g->armed) {
             wake = time_of_scan(*g, task->fill - ring + wanted);
             if (wake != Clock::time_point::max())
                 wake += std::chrono::microseconds(1);  // past the rounding of the clock's scan count

@@ -71,6 +71,12 @@ struct Generation {
     // capture_pieces.h), from this buffer.
     std::uint64_t piece_scans = 0;
     std::vector<double> piece;
+    // Armed: started with a start trigger and waiting for its edge on this
+    // terminal (due at `edge_at` when the trigger schedule names it); its
+    // `start` is the edge's moment.
+    bool armed = false;
+    std::string trigger_terminal;
+    Clock::time_point edge_at = Clock::time_point::max();
     std::thread::id callback_thread;  // while the done callback runs
     std::uint64_t every_n_fired = 0;  // every-N-samples events called so far
 };
@@ -94,6 +100,11 @@ struct Task {
     double requested_rate = 0; // as asked: a start checks it against the modules again
     std::string clock_source;  // "" for the module's own clock
     std::int32_t clock_edge = DAQmx_Val_Rising;
+    // The start trigger: a digital edge on a terminal (the name as given),
+    // routed at the commit or the start; or none.
+    bool triggered = false;
+    std::string trigger_source;
+    std::int32_t trigger_edge = DAQmx_Val_Rising;
     std::int32_t mode = DAQmx_Val_FiniteSamps;
     std::uint64_t samps_per_chan = 0;
     bool buffer_configured = false;

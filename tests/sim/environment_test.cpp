@@ -3,6 +3,8 @@
 // simulator before its variables are set.
 #include "sim_fixture.h"
 
+#include "daqmx_timing_api.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +113,29 @@ TEST(EnvironmentTest, ACaptureLimitFromTheEnvironmentEndsTheGenerationThatWouldP
     std::remove(capture.c_str());
 }
 
+// Edges from the environment: every arm on the terminal gets one, here at
+// once (time scale 0); an entry that cannot be parsed is a bad setting.
+TEST(EnvironmentTest, TriggersFromTheEnvironmentGiveEveryArmItsEdge)
+{
+    setVariable("DAQMXSIM_TIME_SCALE", "0");
+    setVariable("DAQMXSIM_DEVICES", CHASSIS "=cDAQ-9178;" MODULE "=NI 9263");
+    setVariable("DAQMXSIM_TRIGGERS", "/" CHASSIS "/PFI1@3, /" CHASSIS "/PFI0@5");
+    TaskHandle task = nullptr;
+    const double block[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8};
+    ASSERT_EQ(DAQmxCreateTask("task1", &task), 0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, ALL_OUTPUTS, "", -1, 1, DAQmx_Val_Volts, ""), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 2), 0);
+    ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(task, "/" CHASSIS "/PFI0", DAQmx_Val_Rising), 0);
+    ASSERT_EQ(DAQmxWriteAnalogF64(task, 2, 0, -1, 1, block, nullptr, nullptr), 0);
+    for (int arm = 0; arm < 2; ++arm) {
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 10.0), 0);
+        EXPECT_EQ(DAQmxStopTask(task), 0);
+    }
+    ASSERT_EQ(daqmxsim_set_triggers("/" CHASSIS "/PFI0@later"), -1);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+}
+
 // A misspelt setting is never ignored, and nothing but a correct
 // environment puts it right.
 TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
@@ -122,7 +147,7 @@ TEST(EnvironmentTest, VariablesThatAreNoSettingFailEveryCall)
     const std::string text = "Simulated driver: the environment variables DAQMXSIM_CAPTRUE and DAQMXSIM_TIMESCALE "
                              "are not settings of the simulated driver, whose settings are DAQMXSIM_TIME_SCALE, "
                              "DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, "
-                             "DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES and DAQMXSIM_CAPTURE_LIMIT." +
+                             "DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES, DAQMXSIM_CAPTURE_LIMIT and DAQMXSIM_TRIGGERS." +
                              kBadSetting;
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), text);

@@ -31,6 +31,8 @@ void SimTest::TearDown()
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
     daqmxsim_set_devices(nullptr);
+    daqmxsim_set_triggers(nullptr);
+    daqmxsim_set_capture_limit(std::uint64_t{16} << 30);
     for (const std::string &file : files_)
         std::remove(file.c_str());
 }

@@ -17,7 +17,7 @@ sys.path[:0] = [os.path.join(VENDOR, "stubs"), os.path.join(VENDOR, "client")]
 
 import nidaqmx  # noqa: E402
 import nidaqmx.errors  # noqa: E402
-from nidaqmx.constants import AcquisitionType, RegenerationMode  # noqa: E402
+from nidaqmx.constants import AcquisitionType, Edge, RegenerationMode, Signal, TriggerType  # noqa: E402
 from nidaqmx.stream_writers import AnalogUnscaledWriter  # noqa: E402
 
 from aoquad.wavfile import read_wav  # noqa: E402
@@ -25,6 +25,7 @@ from aoquad.wavfile import read_wav  # noqa: E402
 CHASSIS = os.environ["AOQUAD_CHASSIS"]
 MODULE = CHASSIS + "Mod1"
 OUTPUTS = MODULE + "/ao0:3"
+PFI0, PFI1 = f"/{CHASSIS}/PFI0", f"/{CHASSIS}/PFI1"
 
 
 @pytest.fixture
@@ -38,6 +39,7 @@ def sim(tmp_path):
     library.capture = capture
     yield library
     library.daqmxsim_set_capture(None)
+    library.daqmxsim_set_devices(None)
     library.daqmxsim_reset()
 
 
@@ -140,3 +142,40 @@ def test_a_function_the_simulator_lacks_is_no_daq_error(sim):
         with pytest.raises(nidaqmx.errors.DaqError) as raised:
             task.out_stream.sleep_time
         assert raised.value.error_code == -200197
+
+
+def test_a_start_trigger_holds_the_generation_until_its_edge(sim):
+    assert sim.daqmxsim_set_devices(f"{CHASSIS}=cDAQ-9185;{MODULE}=NI 9263".encode()) == 0
+    wave = sines(100)
+    with nidaqmx.Task() as task:
+        task.ao_channels.add_ao_voltage_chan(OUTPUTS)
+        task.timing.cfg_samp_clk_timing(1000.0, samps_per_chan=100)
+        start = task.triggers.start_trigger
+        start.cfg_dig_edge_start_trig(PFI0, Edge.FALLING)
+        assert (start.trig_type, start.dig_edge_src, start.dig_edge_edge) == (TriggerType.DIGITAL_EDGE, PFI0,
+                                                                              Edge.FALLING)
+        task.export_signals.export_signal(Signal.SAMPLE_CLOCK, PFI1)
+        task.write(wave)
+        task.start()
+        assert not task.is_task_done()
+        assert task.out_stream.total_samp_per_chan_generated == 0
+        assert sim.daqmxsim_fire_trigger(PFI0.encode()) == 0
+        task.wait_until_done(timeout=10.0)
+        assert task.out_stream.total_samp_per_chan_generated == 100
+    assert np.array_equal(captured(sim), wave.T)
+
+
+def test_a_trigger_terminal_the_chassis_has_not_got_is_refused_at_the_start(sim):
+    """The default chassis, a cDAQ-9181, has no trigger terminals."""
+    with nidaqmx.Task() as task:
+        task.ao_channels.add_ao_voltage_chan(OUTPUTS)
+        task.timing.cfg_samp_clk_timing(1000.0, samps_per_chan=100)
+        task.triggers.start_trigger.cfg_dig_edge_start_trig(PFI0)
+        task.write(sines(100))
+        with pytest.raises(nidaqmx.errors.DaqError) as raised:
+            task.start()
+        assert raised.value.error_code == -89120
+        assert PFI0 in str(raised.value)
+        task.triggers.start_trigger.disable_start_trig()
+        task.start()
+        task.wait_until_done()

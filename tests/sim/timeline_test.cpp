@@ -2,6 +2,9 @@
 // it ends, written before its waiters return.
 #include "sim_fixture.h"
 
+#include "daqmx_timing_api.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +188,41 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+// A triggered generation starts at its edge, not at its arm: the moment of
+// the control call's edge, or the schedule's, SECONDS after the arm scaled
+// by the time scale (here 0.2 s at 0.5).
+TEST_F(TimelineTest, ATriggeredGenerationStartsAtItsEdge)
+{
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9185;" MODULE "=NI 9263"), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
+    TaskHandle task = makeTimedTask(10, 1000);
+    ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(task, "/" CHASSIS "/PFI0", DAQmx_Val_Falling), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double fired_from = daqmxsim_clock();
+    ASSERT_EQ(daqmxsim_fire_trigger("/" CHASSIS "/PFI0"), 0);
+    const double fired_to = daqmxsim_clock();
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(daqmxsim_set_triggers("/" CHASSIS "/PFI0@0.2"), 0);
+    const double armed_from = daqmxsim_clock();
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    const double armed_to = daqmxsim_clock();
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 2u);
+    constexpr double kPrinted = 1e-6;  // the file's six decimals
+    EXPECT_GE(seen[0].start, fired_from - kPrinted);
+    EXPECT_LE(seen[0].start, fired_to + kPrinted);
+    EXPECT_GE(seen[1].start, armed_from + 0.1 - kPrinted);
+    EXPECT_LE(seen[1].start, armed_to + 0.1 + kPrinted);
+    for (const Row &row : seen) {
+        EXPECT_EQ(row.scans, 10u);
+        EXPECT_NEAR(row.end - row.start, 0.005, 2e-6);  // 10 scans at 1 kHz, time scale 0.5
+    }
 }
 
 // A generation whose capture failed ends with the failure's status, and

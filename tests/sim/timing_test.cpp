@@ -117,6 +117,23 @@ TEST_F(TimingTest, EveryTimingAttributeReadsAndTheSettableOnesReadBackAndReset)
     EXPECT_EQ(most, 100000.0);
 }
 
+// A task's most rate is the lowest of its modules': 25,000 scans/s once it
+// has a channel of an NI 9264, checked before the coercion.
+TEST_F(TimingTest, TheMostRateIsTheLowestOfTheTasksModules)
+{
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9178;" MODULE "=NI 9263;" CHASSIS "Mod2=NI 9264"), 0);
+    TaskHandle task = makeTaskOn("task1", MODULE "/ao0");
+    float64 most = 0;
+    ASSERT_EQ(DAQmxGetTimingAttribute(task, DAQmx_SampClk_MaxRate, &most), 0);
+    EXPECT_EQ(most, 100000.0);
+    ASSERT_EQ(DAQmxCreateAOVoltageChan(task, CHASSIS "Mod2/ao0:15", "", -10, 10, DAQmx_Val_Volts, ""), 0);
+    ASSERT_EQ(DAQmxGetTimingAttribute(task, DAQmx_SampClk_MaxRate, &most), 0);
+    EXPECT_EQ(most, 25000.0);
+    EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", 25000.5, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), -200332);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 24999, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
+    EXPECT_EQ(rateOf(task), 25000.0);  // 80 MHz / 3200
+}
+
 TEST_F(TimingTest, TimingAttributesRefuseWhatTheClockCannotTake)
 {
     TaskHandle task = makeTimedTask(100, 1000);
