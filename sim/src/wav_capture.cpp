@@ -111,12 +111,6 @@ void WavCapture::set_limit(std::uint64_t bytes)
     limit_ = bytes;
 }
 
-std::uint64_t WavCapture::limit()
-{
-    const std::lock_guard<std::mutex> held(mutex_);
-    return limit_;
-}
-
 Appended WavCapture::give_up(const char *what, std::uint64_t scans)
 {
     Appended result;

@@ -52,7 +52,6 @@ public:
     bool active();
     // The most bytes of samples its files may hold together; 0 for no limit.
     void set_limit(std::uint64_t bytes);
-    std::uint64_t limit();
     Appended append(double rate, std::uint64_t scans, const CaptureSource &source);
 
     std::unique_lock<std::mutex> hold() { return std::unique_lock<std::mutex>(mutex_); }
