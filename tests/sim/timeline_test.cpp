@@ -190,6 +190,20 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
 }
 
+// The clock runs at 80 MHz over a whole divisor: 2,400 scans asked at 48,000
+// scans/s last 2,400 / 47,990.4 s (N = 1,667), 50.010 ms, not 50.000.
+TEST_F(TimelineTest, AGenerationLastsItsScansAtTheRateTheClockRuns)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTimedTask(2400, 48000);
+    ASSERT_EQ(write(task, ramp(2400)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].end - seen[0].start, 2400 / (80e6 / 1667), 2e-6);
+}
+
 // A triggered generation starts at its edge, not at its arm: the moment of
 // the control call's edge, or the schedule's, SECONDS after the arm scaled
 // by the time scale (here 0.2 s at 0.5).
