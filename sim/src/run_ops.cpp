@@ -98,14 +98,10 @@ int32 write_before_start(Sim &s, const std::shared_ptr<Task> &task, const WriteA
         return fail(-200293, task->name,
                     "Samples Requested: " + std::to_string(scans) +
                         "\nSpace Available in Buffer: " + std::to_string(size - task->fill));
-    // The first write after a stop replaces what the stop kept; one that is
-    // refused leaves it as it was.
-    if (task->kept > 0) {
-        const std::int64_t bad = find_out_of_range(array, 0, scans, task->channels);
-        if (bad >= 0)
-            return refuse_out_of_range(*task, array, bad);
-        task->kept = 0;
-    }
+    // The first write after a stop replaces what the stop kept, from its
+    // first row: even one refused for a value out of range has written
+    // over it (checking first would read every block twice).
+    task->kept = 0;
     reserve_scans(s, *task, task->fill + scans, task->fill, size);
     const std::int64_t bad =
         copy_checked(task->buffer.data() + task->fill * task->channels.size(), array, 0, scans, task->channels);

@@ -128,7 +128,7 @@ TEST_F(RegenerationTest, OtherStoppedTasksStartAgainWithAnEmptyBuffer)
     }
 }
 
-TEST_F(RegenerationTest, AWriteAfterTheStopReplacesTheKeptBufferUnlessItIsRefused)
+TEST_F(RegenerationTest, AWriteAfterTheStopReplacesTheKeptBuffer)
 {
     TaskHandle task = makeTimedTask(10, 10);
     const std::vector<double> first = ramp(10);
@@ -140,18 +140,17 @@ TEST_F(RegenerationTest, AWriteAfterTheStopReplacesTheKeptBufferUnlessItIsRefuse
     ASSERT_EQ(DAQmxStopTask(task), 0);
     // The whole buffer is free for a write, which starts at its first row.
     EXPECT_EQ(spaceOf(task), 10u);
-    std::vector<double> bad = downRamp(3);
-    bad[5] = 2.0;
-    EXPECT_EQ(write(task, bad), -200561);
-    ASSERT_EQ(DAQmxStartTask(task), 0);  // the refused write changed nothing
-    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
-    EXPECT_EQ(outputs(), scanOf(first, 9));
-    ASSERT_EQ(DAQmxStopTask(task), 0);
     const std::vector<double> second = downRamp(3);
     ASSERT_EQ(write(task, second), 0);
     ASSERT_EQ(DAQmxStartTask(task), 0);
     ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     EXPECT_EQ(outputs(), scanOf(second, 0));  // scan 9 of three regenerated
+    // A write refused for a value out of range has written over it too.
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    std::vector<double> bad = downRamp(3);
+    bad[5] = 2.0;
+    EXPECT_EQ(write(task, bad), -200561);
+    EXPECT_EQ(DAQmxStartTask(task), -200462);
 }
 
 // While a regenerating task runs, a write takes the rows the generation has
