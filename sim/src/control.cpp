@@ -4,6 +4,7 @@
 
 #include "sim_state.h"
 #include "task_lifecycle.h"
+#include "triggers.h"
 
 #include <algorithm>
 #include <vector>
@@ -154,6 +155,15 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
     });
 }
 
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture_limit(unsigned long long bytes)
+{
+    return control_call([bytes](Sim &s) {
+        s.capture.set_limit(bytes);
+        s.settings.clear_problem(Setting::CaptureLimit);
+        return 0;
+    });
+}
+
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_timeline(const char *path)
 {
     return control_call([path](Sim &s) {
@@ -188,6 +198,17 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double 
         *volts = s.outputs[resolved.outputs.front()];
         return 0;
     });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_triggers(const char *schedule)
+{
+    return control_call(
+        [schedule](Sim &s) { return install_trigger_schedule(s, schedule, "daqmxsim_set_triggers") ? 0 : -1; });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_fire_trigger(const char *terminal)
+{
+    return control_call([terminal](Sim &s) { return terminal && fire_trigger(s, terminal, Clock::now()) ? 0 : -1; });
 }
 
 DAQMXSIM_API double DAQMXSIM_CDECL daqmxsim_clock(void)

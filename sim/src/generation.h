@@ -47,6 +47,27 @@ void cancel_generation(Sim &sim, Task &task, std::int32_t status, std::string te
 // Scans per channel generated so far.
 std::uint64_t generated_now(const Generation &g, const Task &task);
 
+// ... by the clock alone, however far behind its capture is.
+std::uint64_t clock_count(const Generation &g, const Task &task);
+
+// The scans after which it ends whatever the host writes (UINT64_MAX for
+// a continuous generation that nothing ends).
+std::uint64_t scans_limit(const Generation &g);
+
+// Where the next write lands once the generation has made `made` scans:
+// the task's write position, unless a regenerating generation has passed
+// it; then the next time the generation comes to that row, whole passes on.
+std::uint64_t write_position(const Generation &g, const Task &task, std::uint64_t made);
+
+// Rows of the buffer a write may take while the generation runs, once it
+// has made `made` scans: those it has passed since they were last written.
+std::uint64_t space_while_running(const Generation &g, const Task &task, std::uint64_t made);
+
+// Whether a stream's ring ran dry by the clock (all written scans out, the
+// next one due) before its total: the generation ends there, even when
+// its thread is late to say so.
+bool ran_dry(const Generation &g, const Task &task);
+
 // The moment `scans` scans have been generated, at a time scale above 0.
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans);
 

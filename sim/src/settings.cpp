@@ -4,7 +4,10 @@
 #include "sim_state.h"
 #include "text_util.h"
 #include "trace_format.h"
+#include "triggers.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -170,6 +173,18 @@ void read_environment(Sim &sim)
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
     if (const std::string value = environment_value("DAQMXSIM_DEVICES"); !value.empty())
         install_devices(sim, value.c_str(), "DAQMXSIM_DEVICES");
+    if (const std::string value = environment_value("DAQMXSIM_CAPTURE_LIMIT"); !value.empty()) {
+        std::uint64_t bytes = 0;
+        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), bytes);
+        if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size())
+            sim.capture.set_limit(bytes);
+        else
+            sim.settings.set_problem(Setting::CaptureLimit,
+                                     unusable("DAQMXSIM_CAPTURE_LIMIT", value,
+                                              "the limit is a whole number of bytes, 0 for none"));
+    }
+    if (const std::string value = environment_value("DAQMXSIM_TRIGGERS"); !value.empty())
+        install_trigger_schedule(sim, value.c_str(), "DAQMXSIM_TRIGGERS");
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
     if (!timeline.empty() && !sim.timeline.open(timeline, why))
         sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));

@@ -13,13 +13,16 @@ struct Sim;
 
 // In the order their problems are reported: a variable that is no setting
 // (most likely a misspelt one) first.
-enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Timeline, Devices, Latency, WaitWakes, Count };
+enum class Setting {
+    Unknown, TimeScale, Trace, Fail, Capture, Timeline, Devices, Latency, WaitWakes, CaptureLimit, Triggers, Count
+};
 
 // The environment variables the simulator reads. Any other that starts
 // with "DAQMXSIM_" is a setting that cannot be used.
 inline constexpr const char *kSettingVariables[] = {"DAQMXSIM_TIME_SCALE", "DAQMXSIM_TRACE", "DAQMXSIM_FAIL",
                                                     "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE", "DAQMXSIM_DEVICES",
-                                                    "DAQMXSIM_LATENCY", "DAQMXSIM_WAIT_WAKES"};
+                                                    "DAQMXSIM_LATENCY", "DAQMXSIM_WAIT_WAKES",
+                                                    "DAQMXSIM_CAPTURE_LIMIT", "DAQMXSIM_TRIGGERS"};
 
 class Settings {
 public:

@@ -14,6 +14,7 @@
 #include "task_registry.h"
 #include "timeline.h"
 #include "trace_writer.h"
+#include "trigger_schedule.h"
 #include "wav_capture.h"
 
 #include <condition_variable>
@@ -49,6 +50,7 @@ struct Sim {
     Layout layout = Layout::standard();
     std::vector<double> outputs = std::vector<double>(layout.output_count());  // the level of each
     std::uint64_t generations = 0;    // started since start or reset
+    std::vector<TriggerEntry> trigger_schedule;  // DAQMXSIM_TRIGGERS
     GenerationThreads threads;
 
     // Locks the state, reading the environment first if nobody has yet.
@@ -59,7 +61,10 @@ struct Sim {
     // lock held. A file that cannot take what is written becomes a setting
     // that cannot be used: every later driver call fails, quoting it.
     void write_trace(const std::string &line);
-    void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    Appended write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    // What an append the caller made without the lock held says; called
+    // with it held again.
+    void capture_written(const Appended &appended);
     void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
                         std::size_t channels);
 

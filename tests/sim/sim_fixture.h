@@ -66,6 +66,9 @@ struct DoneSeen {
 };
 int32 DAQMX_CALLBACK recordDone(TaskHandle task, int32 status, void *seen);
 
+// The task's scans generated per channel, as the driver counts them.
+uInt64 generatedScans(TaskHandle task);
+
 // `scans` scans of `channels` outputs, value 1e-4 * (channels * scan +
 // channel): of four outputs within +-1 V up to 2500 scans.
 std::vector<double> ramp(std::uint64_t scans, std::size_t channels = 4);
