@@ -35,6 +35,8 @@ void HostFixture::TearDown()
     for (aoquad_outputs *outputs : opened_)
         aoquad_outputs_close(outputs);
     opened_.clear();
+    // A reset keeps a test's layout: the next test starts from the default.
+    daqmxsim_set_devices(nullptr);
     SimulatedChassis::TearDown();
 }
 

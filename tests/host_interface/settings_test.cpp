@@ -1,7 +1,7 @@
 // The outputs' settings: their names, values, errors and reading; after
 // playback zero after a completion, an abort, a close and a failure
-// (levels read back); and, where the simulated chassis has start
-// triggers, an armed playback fired, aborted, closed and timed out.
+// (levels read back); an armed playback fired, aborted, closed and timed
+// out, and a terminal the chassis has not got.
 #include "host_fixture.h"
 
 #include "daqmxsim.h"
@@ -11,10 +11,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
-
-#if !defined(_WIN32)
-#include <dlfcn.h>
-#endif
+#include <vector>
 
 namespace {
 
@@ -154,26 +151,9 @@ TEST_F(Settings, ZeroAfterAFailedGenerationAndAFailureToSetItReplacingSuccess)
         << lastError().text;
 }
 
-// The simulated chassis's control of layouts and triggers, where it has
-// them.
-using ControlCall = int (*)(const char *text);
-ControlCall control(const char *name)
-{
-#if defined(_WIN32)
-    (void)name;
-    return nullptr;
-#else
-    return reinterpret_cast<ControlCall>(dlsym(RTLD_DEFAULT, name));
-#endif
-}
-
 TEST_F(Settings, AnArmedPlaybackWaitsForItsEdgeAndEndsAtAnAbortOrAClose)
 {
-    const ControlCall fire = control("daqmxsim_fire_trigger");
-    const ControlCall devices = control("daqmxsim_set_devices");
-    if (fire == nullptr || devices == nullptr)
-        GTEST_SKIP() << "the simulated chassis has no start triggers";
-    ASSERT_EQ(devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9263"), 0);
+    ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9263"), 0);
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     const TestSignal wave(1000);
     for (const char *ending : {"fired", "aborted", "closed"}) {
@@ -185,7 +165,7 @@ TEST_F(Settings, AnArmedPlaybackWaitsForItsEdgeAndEndsAtAnAbortOrAClose)
         EXPECT_EQ(progress(outputs), 0);
         const auto begun = std::chrono::steady_clock::now();
         if (std::string(ending) == "fired") {
-            ASSERT_EQ(fire("/cDAQ1/PFI0"), 0);
+            ASSERT_EQ(daqmxsim_fire_trigger("/cDAQ1/PFI0"), 0);
             EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
             EXPECT_EQ(progress(outputs), wave.nObs);
         } else if (std::string(ending) == "aborted") {
@@ -203,6 +183,56 @@ TEST_F(Settings, AnArmedPlaybackWaitsForItsEdgeAndEndsAtAnAbortOrAClose)
         }
         EXPECT_EQ(liveTasks(), 0);
     }
+    // A loop and a stream return once armed too; a falling edge fires them.
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "start_trigger", "/cDAQ1/PFI1"), 0);
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "start_trigger_edge", "falling"), 0);
+    ASSERT_EQ(loopUntilAborted(outputs, wave), 0) << lastError().text;
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0.1), AOQUAD_ERROR_TIMED_OUT);
+    EXPECT_EQ(progress(outputs), 0);
+    ASSERT_EQ(daqmxsim_fire_trigger("/cDAQ1/PFI1"), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_GT(progress(outputs), 0) << "fired";
+    ASSERT_EQ(aoquad_outputs_abort(outputs), 0);
+    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 100), 0);
+    int32 written = 0;
+    ASSERT_EQ(aoquad_outputs_stream_write(outputs, wave.channel(0), wave.channel(1),
+                                          wave.channel(2), wave.channel(3), 100, -1, &written),
+              0)
+        << "its first full buffer arms it";
+    EXPECT_EQ(progress(outputs), 0);
+    ASSERT_EQ(aoquad_outputs_abort(outputs), 0);
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+TEST_F(Settings, ATerminalTheChassisHasNotGotFailsTheStartWithTheDriversStatus)
+{
+    // The one-slot cDAQ-9181 of the default layout has no PFI terminal.
+    const TestSignal wave(1000);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "start_trigger", "/cDAQ1/PFI0"), 0);
+    EXPECT_EQ(start(outputs, wave, 10000.0, 0), -89120);
+    EXPECT_NE(lastError().text.find("/cDAQ1/PFI0"), std::string::npos) << lastError().text;
+    EXPECT_EQ(liveTasks(), 0);
+    // Without the setting it plays as ever.
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "start_trigger", ""), 0);
+    EXPECT_EQ(play(outputs, wave, 10000.0, 0), 0) << lastError().text;
+}
+
+TEST_F(Settings, TheActualRateIsTheOneTheClockRunsAt)
+{
+    const TestSignal wave(1000);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    float64 rate = -1;
+    ASSERT_EQ(aoquad_outputs_actual_rate(outputs, &rate), 0);
+    EXPECT_EQ(rate, 0) << "before any playback";
+    ASSERT_EQ(play(outputs, wave, 44100.0, 0), 0) << lastError().text;
+    ASSERT_EQ(aoquad_outputs_actual_rate(outputs, &rate), 0);
+    // 80 MHz over a whole divisor: 1814 gives 44101.43... scans/s.
+    EXPECT_EQ(rate, 80e6 / 1814);
+    ASSERT_EQ(play(outputs, wave, 100000.0, 0), 0) << lastError().text;
+    ASSERT_EQ(aoquad_outputs_actual_rate(outputs, &rate), 0);
+    EXPECT_EQ(rate, 100000.0);
 }
 
 }  // namespace
