@@ -129,7 +129,9 @@ TEST_F(Channels, EveryNFunctionPlaysItsChannelsBitForBitAtTimeScale0And1)
             expectCaptured(signal, s.outputs, 3000, 1000);
 
             record(std::to_string(++run).c_str());
-            ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 1000), 0) << lastError().text;
+            // A buffer of 0.2 s: the last writes go to a running generation, with
+            // room to spare for a slow machine.
+            ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 2000), 0) << lastError().text;
             for (std::int64_t from = 0; from < signal.nObs; from += 700) {
                 std::vector<const double *> piece;
                 for (const double *c : ch) piece.push_back(c + from);
