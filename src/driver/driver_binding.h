@@ -5,6 +5,7 @@
 #define AOQUAD_DRIVER_BINDING_H
 
 #include "daqmx_api.h"
+#include "daqmx_optional.h"
 
 #include <atomic>
 #include <cstddef>
@@ -23,10 +24,33 @@ struct Api {
 #undef AOQUAD_API_FIELD
 };
 
+// The host interface's functions that the library calls: those of
+// AOQUAD_DAQMX_HOST_FUNCTIONS but the write-space query, which the
+// simulated chassis serves and the player needs not (its writes wait for
+// room in bounded slices).
+#define AOQUAD_BINDING_HOST_FUNCTIONS(X)                                      \
+    X(DAQmxSetWriteRegenMode)                                                 \
+    X(DAQmxGetWriteTotalSampPerChanGenerated)                                 \
+    X(DAQmxIsTaskDone)                                                        \
+    X(DAQmxTaskControl)                                                       \
+    X(DAQmxGetErrorString)                                                    \
+    X(DAQmxGetSysNIDAQMajorVersion)                                           \
+    X(DAQmxGetSysNIDAQMinorVersion)                                           \
+    X(DAQmxGetDevProductType)                                                 \
+    X(DAQmxGetDevIsSimulated)
+
 // The host interface's functions; a null entry is missing from the driver.
 struct HostApi {
 #define AOQUAD_API_FIELD(name) decltype(&::name) name;
-    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_API_FIELD)
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_API_FIELD)
+#undef AOQUAD_API_FIELD
+};
+
+// Functions of the host interface that it calls only when the driver has
+// them (the attribute getters and the start trigger); null when missing.
+struct OptionalApi {
+#define AOQUAD_API_FIELD(name, type) type name;
+    AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(AOQUAD_API_FIELD)
 #undef AOQUAD_API_FIELD
 };
 
@@ -43,6 +67,7 @@ constexpr std::size_t kPathCapacity = 32768;
 struct Binding {
     Api api;
     HostApi host;  // all null when loading failed
+    OptionalApi optional;  // the same
     bool loaded;
     // Why loading failed, empty when loaded: the path and the reason.
     char error[kPathCapacity + 512];
