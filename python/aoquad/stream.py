@@ -29,7 +29,7 @@ class Stream(Playback):
     Outputs.stream(rate, buffer=None).
 
         with outputs.stream(rate) as stream:
-            for block in blocks:          # each of shape (4, n), volts
+            for block in blocks:          # each of shape (k, n), volts
                 stream.write(block)       # blocks while the buffer is full
         # here every written scan has been played
 
@@ -47,7 +47,7 @@ class Stream(Playback):
         super().__init__(outputs, rate, None)
         self.written = 0
         self._ended = False
-        self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write")
+        self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write_n")
         self._end = _library.function(outputs._lib, "aoquad_outputs_stream_end")
 
     def __enter__(self) -> "Stream":
@@ -64,8 +64,9 @@ class Stream(Playback):
             pass  # the exception that left the block is the one to tell
 
     def write(self, block: ArrayLike, timeout: Optional[float] = None) -> None:
-        """Appends `block` to the stream: a numpy array of shape (4, n) or
-        four 1-D arrays of equal length, volts, as Outputs.play takes them.
+        """Appends `block` to the stream: a numpy array of shape (k, n) or
+        k 1-D arrays of equal length (one per output), volts, as
+        Outputs.play takes them.
         It is copied: the arrays may be reused as soon as write returns. A
         value outside the declared range refuses the whole block
         (InvalidArgumentError; nothing of it is taken, the stream goes on).
@@ -76,7 +77,7 @@ class Stream(Playback):
         rest later). Ctrl+C while it blocks aborts the stream and is raised
         again. Raises DaqError once the generation has failed, with its
         status (the driver's -200290 for an underflow)."""
-        channels = channels_of(block, "block")
+        channels = channels_of(block, len(self._outputs.channels), "block")
         scans = len(channels[0])
         timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
@@ -93,8 +94,9 @@ class Stream(Playback):
                     left = max(0.0, min(POLL_SECONDS, deadline - time.monotonic()))
                 written.value = 0
                 status = self._write(self._outputs._handle_value(),
-                                     *(address + 8 * taken for address in addresses),
-                                     min(scans - taken, limit), left, ctypes.byref(written))
+                                     _library.channel_array([a + 8 * taken for a in addresses]),
+                                     len(addresses), min(scans - taken, limit), left,
+                                     ctypes.byref(written))
                 limit = _LATER_SCANS
                 taken += written.value
                 self.written += written.value
@@ -106,7 +108,8 @@ class Stream(Playback):
                             written=taken)
                     continue
                 if status == ERROR_INVALID_ARGUMENT and taken == 0:
-                    raise out_of_range(channels, self._outputs.volts, last_error(lib))
+                    raise out_of_range(channels, self._outputs.volts, self._outputs._names,
+                                       last_error(lib))
                 check(lib, status)
         except KeyboardInterrupt:
             self._stop()
