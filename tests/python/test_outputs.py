@@ -322,7 +322,7 @@ def test_a_close_from_another_thread_stops_play_as_an_abort(sim):
             outputs.play(signal_of(5000), rate=1000)  # returns: the close aborted it
         except aoquad.DaqError as error:  # closed before the start could begin
             assert error.code == aoquad.ERROR_INVALID_HANDLE
-            assert error.text.startswith("aoquad_outputs_start:")
+            assert error.text.startswith("aoquad_outputs_start_n:")
         closer.join()
         assert outputs._handle[0] is None
 

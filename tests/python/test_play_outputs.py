@@ -8,6 +8,7 @@ import re
 import signal
 import subprocess
 import time
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -195,3 +196,25 @@ def test_a_rate_the_clock_cannot_make_exactly_is_said_with_both_rates(tmp_path, 
     code, out, err = play("--channels", "cDAQ1Mod2/ao0:3", *options, tmp_path / "in.wav")
     assert code == 0 and err == (f"aoquad-run: the sample clock runs at {actual:.9g} scans/s, "
                                  f"the nearest it makes to {said} scans/s\n")
+
+
+def test_the_second_module_example_plays_on_slot_2_after_the_edge(tmp_path):
+    """The shell player page's example of a second module, as a user runs it."""
+    program = Path(built("AOQUAD_RUN"))
+    env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
+    env.update(PATH=f"{program.parent}{os.pathsep}{env.get('PATH', '')}",
+               DAQMXSIM_DEVICES=LAYOUT, DAQMXSIM_TRIGGERS="/cDAQ1/PFI0@0.2",
+               DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(tmp_path / "capture.wav"),
+               DAQMXSIM_TIMELINE=str(tmp_path / "timeline.csv"),
+               DAQMXSIM_TRACE=str(tmp_path / "trace.txt"))
+    example = Path(__file__).resolve().parents[2] / "examples" / "sh" / "second_module.sh"
+    run = subprocess.run(["sh", example], cwd=tmp_path, env=env, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=120)
+    assert run.returncode == 0, run.stderr
+    assert run.stderr == ("aoquad-run: the sample clock runs at 44101.4333 scans/s, the nearest "
+                          "it makes to the file's 44100 scans/s\n"
+                          "aoquad-run: waiting for a rising edge on /cDAQ1/PFI0\n")
+    assert np.array_equal(read_wav(tmp_path / "capture.wav").samples,
+                          read_wav(tmp_path / "pair.wav").samples)
+    assert generations(tmp_path) == [(44_100, 0, 2)]
+    assert level_writes(tmp_path)[-1] == [0.0, 0.0]
