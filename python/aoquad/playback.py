@@ -43,12 +43,12 @@ class Playback:
         self._warned: Optional[int] = None
 
     def _read_rate(self) -> None:
-        """The rate the clock runs at, once the start has returned."""
+        """The rate the clock runs at, once the start has returned. A close
+        from another thread may have come first: the rate asked for stays."""
         outputs = self._outputs
         actual = ctypes.c_double()
         read = _library.function(outputs._lib, "aoquad_outputs_actual_rate")
-        check(outputs._lib, read(outputs._handle_value(), ctypes.byref(actual)))
-        if actual.value > 0:
+        if read(outputs._handle_value(), ctypes.byref(actual)) == 0 and actual.value > 0:
             self.rate = actual.value
 
     def _current(self) -> bool:
