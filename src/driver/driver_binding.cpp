@@ -78,6 +78,7 @@ void fail(Binding &out, const char *format, const char *a, const char *b)
 {
     out.api = kMissingApi;
     out.host = HostApi{};
+    out.optional = OptionalApi{};
     out.loaded = false;
     // A path too long for the text is cut short, which is fine for a message.
     if (std::snprintf(out.error, sizeof out.error, format, a, b) < 0)
@@ -414,6 +415,11 @@ void loadBinding(const char *path, Binding &out)
 #define AOQUAD_RESOLVE_OPTIONAL(name)                                         \
     out.host.name = reinterpret_cast<decltype(out.host.name)>(findFunction(library, #name));
     AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_RESOLVE_OPTIONAL)
+#undef AOQUAD_RESOLVE_OPTIONAL
+    out.optional = OptionalApi{};
+#define AOQUAD_RESOLVE_OPTIONAL(name, type)                                   \
+    out.optional.name = reinterpret_cast<type>(findFunction(library, #name));
+    AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(AOQUAD_RESOLVE_OPTIONAL)
 #undef AOQUAD_RESOLVE_OPTIONAL
     out.loaded = true;
     out.error[0] = '\0';

@@ -5,6 +5,7 @@
 #define AOQUAD_DRIVER_BINDING_H
 
 #include "daqmx_api.h"
+#include "daqmx_optional.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,6 +31,14 @@ struct HostApi {
 #undef AOQUAD_API_FIELD
 };
 
+// Functions of the host interface that it calls only when the driver has
+// them (the attribute getters); null when missing.
+struct OptionalApi {
+#define AOQUAD_API_FIELD(name, type) type name;
+    AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(AOQUAD_API_FIELD)
+#undef AOQUAD_API_FIELD
+};
+
 // Room for the driver library's path in UTF-8, its terminating zero
 // included: any path that Windows supports (32,767 characters with the
 // extended-length prefix) in ASCII, a third as many characters in CJK. A
@@ -43,6 +52,7 @@ constexpr std::size_t kPathCapacity = 32768;
 struct Binding {
     Api api;
     HostApi host;  // all null when loading failed
+    OptionalApi optional;  // the same
     bool loaded;
     // Why loading failed, empty when loaded: the path and the reason.
     char error[kPathCapacity + 512];

@@ -3,6 +3,7 @@
 // boundary.
 #include "aoquad_host.h"
 
+#include "devices.h"
 #include "host_driver.h"
 #include "number_text.h"
 #include "outputs.h"
@@ -119,6 +120,7 @@ int32 aoquad_outputs_open(const char *device, float64 minVolts, float64 maxVolts
             device != nullptr && device[0] != '\0' ? device : aoquad::engine::kChassisName;
         out.driver(*binding, selfTestForOpen(binding->api, name),
                    "Self-testing the device %s (DAQmxSelfTestDevice)", name);
+        nameKnownDevices(*binding, out);
         if (out.failed())
             return;
         // Only a device that passed its self-test gets this far: no

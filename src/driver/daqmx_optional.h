@@ -1,0 +1,43 @@
+/*
+ * Driver functions that the host interface calls when the driver has them,
+ * by their shapes only (the binding resolves them by name): the generic
+ * attribute getters, which are variadic and so use the C calling
+ * convention on 32-bit Windows too. With the attribute ids the library
+ * uses.
+ */
+#ifndef AOQUAD_DAQMX_OPTIONAL_H
+#define AOQUAD_DAQMX_OPTIONAL_H
+
+#include "daqmx_api.h"
+
+#if defined(_WIN32) && !defined(_WIN64)
+#  define AOQUAD_DAQMX_VARIADIC_CALL __cdecl
+#else
+#  define AOQUAD_DAQMX_VARIADIC_CALL
+#endif
+
+/* System attributes. */
+#define AOQUAD_DAQMX_SYS_DEVICE_NAMES 0x193B /* string, comma-separated */
+/* Device attributes. */
+#define AOQUAD_DAQMX_DEV_PRODUCT_TYPE 0x0631
+#define AOQUAD_DAQMX_DEV_AO_PHYSICAL_CHANNELS 0x231F /* string, comma-separated */
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32 (AOQUAD_DAQMX_VARIADIC_CALL *DAQmxGetSystemInfoAttributeFn)(
+    int32 attribute, void *value, ...);
+typedef int32 (AOQUAD_DAQMX_VARIADIC_CALL *DAQmxGetDeviceAttributeFn)(
+    const char device[], int32 attribute, void *value, ...);
+
+#ifdef __cplusplus
+}
+#endif
+
+/* X(name, type) for each: the table the binding fills by name. */
+#define AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(X)                                    \
+    X(DAQmxGetSystemInfoAttribute, DAQmxGetSystemInfoAttributeFn)             \
+    X(DAQmxGetDeviceAttribute, DAQmxGetDeviceAttributeFn)
+
+#endif /* AOQUAD_DAQMX_OPTIONAL_H */
