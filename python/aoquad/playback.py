@@ -8,16 +8,13 @@ import time
 import warnings
 from typing import TYPE_CHECKING, Optional
 
+from . import _interrupt
 from ._arguments import timeout_of
 from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
                      error_from, last_error)
 
 if TYPE_CHECKING:
     from .outputs import Outputs
-
-# A blocking wait or write is made of calls this long, so that Ctrl+C
-# (KeyboardInterrupt) is served between them.
-POLL_SECONDS = 0.02
 
 
 class Playback:
@@ -91,15 +88,17 @@ class Playback:
         (on every call); an abort is not an error."""
         timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
+        outputs = self._outputs
         try:
-            while True:
-                left = POLL_SECONDS if deadline is None else min(POLL_SECONDS,
-                                                                  deadline - time.monotonic())
-                status = self._poll(max(0.0, left))
-                if status is not None:
-                    break
-                if deadline is not None and time.monotonic() >= deadline:
-                    return False
+            with _interrupt.ended_by_ctrl_c(
+                    lambda: outputs._lib.aoquad_outputs_abort(outputs._handle_value())) as most:
+                while True:
+                    left = most if deadline is None else min(most, deadline - time.monotonic())
+                    status = self._poll(max(0.0, left))
+                    if status is not None:
+                        break
+                    if deadline is not None and time.monotonic() >= deadline:
+                        return False
         except KeyboardInterrupt:
             self._stop()
             raise
