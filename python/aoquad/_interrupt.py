@@ -20,7 +20,7 @@ import os
 import signal
 import socket
 import threading
-from typing import Callable, Optional
+from typing import Callable, Optional, Tuple
 
 try:  # the handler itself, without the enum that signal.getsignal makes of it
     from _signal import getsignal as _getsignal
@@ -42,17 +42,14 @@ class _Watcher:
         self._heard, self._told = socket.socketpair()
         self._told.setblocking(False)  # as set_wakeup_fd needs it
         self.fileno = self._told.fileno()
-        # Set and read whole under the GIL.
-        self._abort: Optional[Callable[[], object]] = None
+        # What Ctrl+C calls, or None; set and read whole under the GIL.
+        self.abort: Optional[Callable[[], object]] = None
         thread = threading.Thread(target=self._listen, name="aoquad Ctrl+C", daemon=True)
         thread.start()
 
     def close(self) -> None:
         self._heard.close()
         self._told.close()
-
-    def arm(self, abort: Optional[Callable[[], object]]) -> None:
-        self._abort = abort
 
     def _listen(self) -> None:
         sigint = int(signal.SIGINT)
@@ -65,7 +62,7 @@ class _Watcher:
                 return
             if sigint not in numbers:
                 continue
-            abort = self._abort
+            abort = self.abort
             if abort is not None:
                 try:
                     abort()
@@ -108,43 +105,37 @@ if hasattr(os, "register_at_fork"):
     os.register_at_fork(after_in_child=_forget_the_watcher)
 
 
-class ended_by_ctrl_c:
-    """Around the blocking calls of one operation (`with ... as most`):
-    `most` is how long each call may block. In the main thread with
-    Python's own SIGINT handler, Ctrl+C calls `abort` from another thread
-    at once (it must make the blocked call return, as the library's abort
-    of the playback does), and the calls may be long. Elsewhere they are
-    long too, except where a SIGINT handler of the program's own must run
-    between them: short."""
+def arm(abort: Callable[[], object]) -> Tuple[float, bool]:
+    """Before the blocking calls of one operation: how long each call may
+    block, and whether `disarm` must follow them. In the main thread with
+    Python's own SIGINT handler, Ctrl+C from now on calls `abort` from
+    another thread at once (it must make the blocked call return, as the
+    library's abort of the playback does), and the calls may be long.
+    Elsewhere they are long too, except where a SIGINT handler of the
+    program's own must run between them: short. Plain functions rather
+    than a context manager: this runs at every write."""
+    if threading.get_ident() != threading.main_thread().ident:
+        return LONG_SLICE, False  # no signal handler runs in this thread
+    handler = _getsignal(signal.SIGINT)
+    if handler is not signal.default_int_handler:
+        return (SHORT_SLICE if callable(handler) else LONG_SLICE), False
+    watcher = _watcher or _the_watcher()
+    if watcher is None:
+        return SHORT_SLICE, False
+    try:
+        previous = signal.set_wakeup_fd(watcher.fileno, warn_on_full_buffer=False)
+    except (ValueError, OSError):
+        return SHORT_SLICE, False
+    if previous != -1:
+        signal.set_wakeup_fd(previous)  # the program's own: left to it
+        return SHORT_SLICE, False
+    watcher.abort = abort
+    return LONG_SLICE, True
 
-    __slots__ = ("_abort", "_watcher")
 
-    def __init__(self, abort: Callable[[], object]) -> None:
-        self._abort = abort
-        self._watcher: Optional[_Watcher] = None
-
-    def __enter__(self) -> float:
-        if threading.get_ident() != threading.main_thread().ident:
-            return LONG_SLICE  # no signal handler runs in this thread
-        handler = _getsignal(signal.SIGINT)
-        if handler is not signal.default_int_handler:
-            return SHORT_SLICE if callable(handler) else LONG_SLICE
-        watcher = _the_watcher()
-        if watcher is None:
-            return SHORT_SLICE
-        try:
-            previous = signal.set_wakeup_fd(watcher.fileno, warn_on_full_buffer=False)
-        except (ValueError, OSError):
-            return SHORT_SLICE
-        if previous != -1:
-            signal.set_wakeup_fd(previous)  # the program's own: left to it
-            return SHORT_SLICE
-        watcher.arm(self._abort)
-        self._watcher = watcher
-        return LONG_SLICE
-
-    def __exit__(self, *exception) -> None:
-        if self._watcher is not None:
-            self._watcher.arm(None)
-            self._watcher = None
-            signal.set_wakeup_fd(-1)
+def disarm() -> None:
+    """After the calls of an operation that `arm` armed."""
+    watcher = _watcher
+    if watcher is not None:
+        watcher.abort = None
+    signal.set_wakeup_fd(-1)

@@ -90,8 +90,9 @@ class Playback:
         deadline = None if timeout is None else time.monotonic() + timeout
         outputs = self._outputs
         try:
-            with _interrupt.ended_by_ctrl_c(
-                    lambda: outputs._lib.aoquad_outputs_abort(outputs._handle_value())) as most:
+            most, armed = _interrupt.arm(
+                lambda: outputs._lib.aoquad_outputs_abort(outputs._handle_value()))
+            try:
                 while True:
                     left = most if deadline is None else min(most, deadline - time.monotonic())
                     status = self._poll(max(0.0, left))
@@ -99,6 +100,9 @@ class Playback:
                         break
                     if deadline is not None and time.monotonic() >= deadline:
                         return False
+            finally:
+                if armed:
+                    _interrupt.disarm()
         except KeyboardInterrupt:
             self._stop()
             raise

@@ -99,13 +99,15 @@ class Stream(Playback):
         and is raised again. Raises DaqError once the generation has
         failed, with its status (the driver's -200290 for an underflow)."""
         channels, scans, addresses = _addresses_of(block)
-        timeout = timeout_of(timeout)
+        if timeout is not None:
+            timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
         try:
-            with _interrupt.ended_by_ctrl_c(self._abort_now) as most:
+            most, armed = _interrupt.arm(self._abort_now)
+            try:
                 # One write at a time, whole: another thread's block cannot
                 # come in between the calls of this one.
-                if not self._take_turn(deadline, most):
+                if not self._turn.acquire(False) and not self._take_turn(deadline, most):
                     raise TimedOutError(
                         ERROR_TIMED_OUT, f"Stream.write: another thread's write held the "
                                          f"stream for {timeout} s; 0 of the block's {scans} "
@@ -115,6 +117,9 @@ class Stream(Playback):
                         self._hand_over(channels, scans, addresses, deadline, most, timeout)
                 finally:
                     self._turn.release()
+            finally:
+                if armed:
+                    _interrupt.disarm()
         except KeyboardInterrupt:
             self._stop()
             raise
@@ -128,8 +133,6 @@ class Stream(Playback):
     def _take_turn(self, deadline: Optional[float], most: float) -> bool:
         """Waits until no other thread writes, in waits of at most `most`
         seconds (Ctrl+C is heard between them), until `deadline`."""
-        if self._turn.acquire(blocking=False):
-            return True
         while True:
             left = most if deadline is None else min(most, deadline - time.monotonic())
             if left <= 0:
