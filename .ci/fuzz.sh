@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Fuzzes the simulated chassis's three parsers (channel lists, fault rules
-# and the devices setting) and aoquad-run play's sound reader with clang's
-# libFuzzer, each for a bounded time (FUZZ_SECONDS, 30 by default). Builds into FUZZ_BUILD_DIR
+# Fuzzes the simulated chassis's four parsers (channel lists, fault rules,
+# the devices setting and the trigger schedule) and aoquad-run play's sound
+# reader with clang's libFuzzer, each for a bounded time (FUZZ_SECONDS, 30 by default). Builds into FUZZ_BUILD_DIR
 # (build-fuzz). Installs nothing: needs clang, its runtime
 # (libclang-rt-14-dev) and libsndfile1-dev. Exits non-zero when a target
 # crashes or finds a fault; the input that did it is left there.
@@ -16,7 +16,7 @@ flags=(-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 mkdir -p "$out"
 
 failed=0
-for target in channel_list fault_rules layout_spec sound_file; do
+for target in channel_list fault_rules layout_spec trigger_schedule sound_file; do
   echo "== fuzz $target (${seconds}s)"
   if [ "$target" = sound_file ]; then
     fuzz=$root/tests/apps/fuzz

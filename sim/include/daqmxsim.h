@@ -2,8 +2,8 @@
  * Control interface of the simulated chassis: the stand-in for the driver's
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
- * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_TIMELINE,
- * DAQMXSIM_DEVICES), read
+ * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_CAPTURE_LIMIT,
+ * DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES), read
  * once at the first call of any function of the simulator; a control call
  * made afterwards overrides it. Any other variable whose name starts with
  * DAQMXSIM_ is taken for a misspelt setting: every driver call then fails,
@@ -36,8 +36,9 @@ extern "C" {
 /* Aborts and forgets every task without done events, sets the outputs to
  * 0 V, restarts the trace's task numbers (#1, #2, ...: the handles never
  * repeat in a process), the per-function call counts and the generation
- * count, and drops the fault rules. Time scale, trace and capture settings
- * stay. Returns once the threads of the generations it ended have finished
+ * count, and drops the fault rules. Time scale, latency, wait wakes, trace
+ * and capture settings stay. A call sleeping in its latency or a delay rule
+ * is woken, not waited for: it carries on on the state the reset left. Returns once the threads of the generations it ended have finished
  * (a thread still in a done callback is not waited for; one in an every-N
  * callback is, unless the reset comes from that callback), so that a
  * program may exit right after it. */
@@ -58,6 +59,21 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec);
  * 1000 the slowest. Any other value is refused (-1) and the old one kept. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale);
 
+/* Milliseconds every driver call spends before it reaches the chassis, as
+ * a networked chassis's round trip, from 0 (the default) to 1000; the
+ * two calls the driver answers locally (DAQmxGetErrorString and
+ * DAQmxGetExtendedErrorInfo) have none. The time is spent outside the
+ * simulator's lock. Any other value is refused (-1) and the old one kept. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_latency(double milliseconds);
+
+/* 1 (the default): a stop, abort or clear from another thread ends a
+ * DAQmxWaitUntilTaskDone blocked on the task at once. 0: the strictest
+ * driver; such a wait goes on until the moment the generation would have
+ * ended by itself, or its own timeout (-200088 then if the task was
+ * cleared meanwhile). A device reset ends it at once either way. Any other
+ * value is refused (-1) and the old one kept. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_wait_wakes(int wakes);
+
 /* Appends one line per driver call to this file; NULL or "" turns the trace
  * off. -1 (and the old setting kept) when the file cannot be opened. A file
  * that later cannot take a line makes every driver call fail, quoting it,
@@ -77,6 +93,13 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_fail(const char *rules);
  * capture is set again. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path);
 
+/* The most bytes of samples one capture may write over all its numbered
+ * files (DAQMXSIM_CAPTURE_LIMIT; 16 GiB by default, 0 for no limit). A
+ * generation whose capture would pass it ends with -209800 at the last scan
+ * that fits, its text naming the setting; the capture keeps what it holds.
+ * A new capture (daqmxsim_set_capture) starts the count anew. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture_limit(unsigned long long bytes);
+
 /* Starts a new timeline (the file is truncated and gets its header line):
  * one CSV row "task,start,end,scans,status,channels" per sample-clock
  * generation when it ends, written before its waiters return; NULL or "" turns it
@@ -93,6 +116,20 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_outputs(double levels[4]);
 /* The voltage one analog output ("cDAQ1Mod3/ao7") holds now; -1 for a name
  * that is not one output of the devices. */
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double *volts);
+
+/* Edges for the start triggers: "TERMINAL@SECONDS,..." (DAQMXSIM_TRIGGERS).
+ * Every arm on TERMINAL (a task started with a start trigger on it) gets one
+ * edge SECONDS after it, scaled by the time scale (at once at time scale
+ * 0), from the first entry that names TERMINAL, in any case; NULL or "" for
+ * none. -1 when an entry cannot be parsed: every driver call then fails,
+ * quoting it, until a schedule that parses is set. A reset keeps it. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_triggers(const char *schedule);
+
+/* An edge on a trigger terminal of the devices ("/cDAQ1/PFI0", in any
+ * case), rising and falling at once: every task armed on it starts
+ * generating now; with none armed it is lost. Traced as trigger(TERMINAL).
+ * -1 for NULL or a terminal that no chassis of the devices has. */
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_fire_trigger(const char *terminal);
 
 /* The simulator's clock now: unscaled seconds since its first call, as the
  * timeline's start and end columns count them. */

@@ -221,4 +221,22 @@ DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxSetBufferAttribute(TaskHandle taskHa
     return set_task_object(Fn::DAQmxSetBufferAttribute, AttributeObject::Buffer, taskHandle, attribute, given);
 }
 
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxSetTimingAttribute(TaskHandle taskHandle, int32 attribute, ...)
+{
+    DAQMXSIM_VALUE_ARGUMENT(attribute, attribute);
+    return set_task_object(Fn::DAQmxSetTimingAttribute, AttributeObject::Timing, taskHandle, attribute, given);
+}
+
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxGetTrigAttribute(TaskHandle taskHandle, int32 attribute, void *value, ...)
+{
+    DAQMXSIM_SIZE_ARGUMENT(value, attribute);
+    return get_task_object(Fn::DAQmxGetTrigAttribute, AttributeObject::Trigger, taskHandle, attribute, value, size);
+}
+
+DAQMX_EXPORT int32 DAQMX_VARIADIC_CALL DAQmxSetTrigAttribute(TaskHandle taskHandle, int32 attribute, ...)
+{
+    DAQMXSIM_VALUE_ARGUMENT(attribute, attribute);
+    return set_task_object(Fn::DAQmxSetTrigAttribute, AttributeObject::Trigger, taskHandle, attribute, given);
+}
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "channel_names.h"
 #include "error_text.h"
 #include "trace_format.h"
+#include "triggers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -97,15 +98,32 @@ int32 read_channels(const Sim &s, const Attribute &a, const Task &task, const ch
     return 0;
 }
 
-int32 read_timing(const Attribute &a, const Task &task, Reading &r)
+int32 read_timing(const Layout &layout, const Attribute &a, const Task &task, Reading &r)
 {
+    switch (a.id) {
+    case DAQmx_SampTimingType: r = integer_reading(task.timed ? DAQmx_Val_SampClk : DAQmx_Val_OnDemand); return 0;
+    case DAQmx_SampClk_MaxRate: r = number_reading(layout.max_rate(task.channels)); return 0;
+    default: break;
+    }
     // A software-timed task has no sample clock to tell of.
     if (!task.timed)
         return not_applicable(a, task.name);
     switch (a.id) {
     case DAQmx_SampClk_Rate: r = number_reading(task.rate); break;
     case DAQmx_SampQuant_SampMode: r = integer_reading(task.mode); break;
+    case DAQmx_SampClk_Src: r = text_reading(task.clock_source.empty() ? "OnboardClock" : task.clock_source); break;
+    case DAQmx_SampClk_ActiveEdge: r = integer_reading(task.clock_edge); break;
     default: r = wide_reading(task.samps_per_chan); break;
+    }
+    return 0;
+}
+
+int32 read_trigger(const Attribute &a, const Task &task, Reading &r)
+{
+    switch (a.id) {
+    case DAQmx_StartTrig_Type: r = integer_reading(task.triggered ? DAQmx_Val_DigEdge : DAQmx_Val_None); break;
+    case DAQmx_DigEdge_StartTrig_Src: r = text_reading(task.trigger_source); break;
+    default: r = integer_reading(task.trigger_edge); break;
     }
     return 0;
 }
@@ -343,7 +361,8 @@ int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *va
     case AttributeObject::PhysicalChannel: status = read_physical_channel(*a, r); break;
     case AttributeObject::Task: status = read_task(*a, *found.task, r); break;
     case AttributeObject::Channel: status = read_channels(s, *a, *found.task, target.name, r); break;
-    case AttributeObject::Timing: status = read_timing(*a, *found.task, r); break;
+    case AttributeObject::Timing: status = read_timing(s.layout, *a, *found.task, r); break;
+    case AttributeObject::Trigger: status = read_trigger(*a, *found.task, r); break;
     case AttributeObject::Write: status = read_write(s, *a, *found.task, r); break;
     case AttributeObject::Buffer: status = read_buffer(*found.task, r); break;
     }
@@ -367,6 +386,10 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
     if (!a->settable)
         return not_applicable(*a, found.task_name);
     Task &task = *found.task;
+    if (a->object == AttributeObject::Timing)
+        return set_timing(s.layout, task, *a, value);
+    if (a->object == AttributeObject::Trigger)
+        return set_trigger(task, *a, value);
     switch (a->id) {
     case DAQmx_Write_RegenMode:
         return op_set_regen_mode(s, task.handle(), static_cast<int32>(value.integer));
@@ -375,6 +398,15 @@ int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const At
     default:
         return set_channels(s, *a, task, target.name, value);
     }
+}
+
+int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id)
+{
+    // A reset sets the default, with a set's checks.
+    const Attribute *a = find_attribute(id);
+    const AttributeValue value = !a ? AttributeValue{} : a->object == AttributeObject::Trigger ? trigger_default(*a)
+                                                                                               : default_value(*a);
+    return op_set_attribute(s, target, id, value);
 }
 
 }  // namespace daqmxsim

@@ -13,7 +13,7 @@
 namespace daqmxsim {
 
 enum class AttributeType { Int32, UInt32, UInt64, Float64, Bool32, String, Int32Array, Float64Array };
-enum class AttributeObject { System, Device, PhysicalChannel, Task, Channel, Timing, Write, Buffer };
+enum class AttributeObject { System, Device, PhysicalChannel, Task, Channel, Timing, Trigger, Write, Buffer };
 
 // A string's or an array's: its get takes the buffer's size.
 inline bool takes_size(AttributeType type)
@@ -57,6 +57,14 @@ struct AttributeValue {
 int32 op_get_attribute(Sim &s, const AttributeTarget &target, int32 id, void *value, uInt32 size,
                        uInt32 *stored = nullptr);
 int32 op_set_attribute(Sim &s, const AttributeTarget &target, int32 id, const AttributeValue &value);
+// Sets a settable attribute back to its default.
+int32 op_reset_attribute(Sim &s, const AttributeTarget &target, int32 id);
+
+// The timing attributes that can be set, and the defaults of those a reset
+// function restores (timing_attributes.cpp; the start trigger's:
+// triggers.h).
+int32 set_timing(const Layout &layout, Task &task, const Attribute &a, const AttributeValue &value);
+AttributeValue default_value(const Attribute &a);
 
 }  // namespace daqmxsim
 

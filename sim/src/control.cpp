@@ -4,6 +4,7 @@
 
 #include "sim_state.h"
 #include "task_lifecycle.h"
+#include "triggers.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,6 +27,20 @@ int control_call(Body &&body) noexcept
 
 const char *or_empty(const char *text) { return text ? text : ""; }
 
+// A setting of one value: a valid one is taken and puts a problem the
+// environment gave it right; any other is refused, the old value kept.
+template <class Value>
+int set_value(Setting setting, bool valid, void (Settings::*set)(Value), Value value)
+{
+    return control_call([=](Sim &s) {
+        if (!valid)
+            return -1;
+        (s.settings.*set)(value);
+        s.settings.clear_problem(setting);
+        return 0;
+    });
+}
+
 // One of the sample memory's accounts; 0 when the state cannot be reached.
 unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() const) noexcept
 {
@@ -38,14 +53,23 @@ unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() cons
 }
 
 // What a reset does under the lock: every task aborted and forgotten
-// without done events, every output at 0 V, the counts and the rules gone.
+// without done events (and every waiter released, on the strictest driver
+// too), every output at 0 V, the counts and the rules gone, the calls
+// sleeping on their way woken. The reset is under way until `resetting`
+// is cleared.
 void forget_everything(Sim &s)
 {
     std::vector<std::shared_ptr<Task>> tasks;
     for (const auto &entry : s.tasks.all())
         tasks.push_back(entry.second);
-    for (const auto &task : tasks)
+    ++s.resets;
+    s.resetting = true;
+    s.reset_signal.notify_all();
+    for (const auto &task : tasks) {
         retire_task(s, *task);
+        if (task->generation)
+            task->generation->unheard = false;
+    }
     s.buffers.drop_spare();
     s.tasks.restart();
     std::fill(s.outputs.begin(), s.outputs.end(), 0.0);
@@ -67,6 +91,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
         forget_everything(s);
         // The generations just ended wind down before the reset returns.
         s.threads.settle(held, s.changed);
+        s.resetting = false;
         return 0;
     } catch (...) {
         return -1;
@@ -83,6 +108,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
         // devices is left, and any new one is made on the new.
         const bool installed = install_devices(s, spec, "daqmxsim_set_devices");
         s.threads.settle(held, s.changed);
+        s.resetting = false;
         return installed ? 0 : -1;
     } catch (...) {
         return -1;
@@ -91,13 +117,17 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_time_scale(double scale)
 {
-    return control_call([scale](Sim &s) {
-        if (!valid_time_scale(scale))
-            return -1;
-        s.settings.set_time_scale(scale);
-        s.settings.clear_problem(Setting::TimeScale);
-        return 0;
-    });
+    return set_value(Setting::TimeScale, valid_time_scale(scale), &Settings::set_time_scale, scale);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_latency(double milliseconds)
+{
+    return set_value(Setting::Latency, valid_latency(milliseconds), &Settings::set_latency_ms, milliseconds);
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_wait_wakes(int wakes)
+{
+    return set_value(Setting::WaitWakes, wakes == 0 || wakes == 1, &Settings::set_wait_wakes, wakes == 1);
 }
 
 DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_trace(const char *path)
@@ -122,6 +152,15 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
         s.settings.clear_problem(Setting::Capture);
         std::string why;
         return s.capture.start(or_empty(path), why) ? 0 : -1;
+    });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture_limit(unsigned long long bytes)
+{
+    return control_call([bytes](Sim &s) {
+        s.capture.set_limit(bytes);
+        s.settings.clear_problem(Setting::CaptureLimit);
+        return 0;
     });
 }
 
@@ -159,6 +198,17 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_get_output(const char *channel, double 
         *volts = s.outputs[resolved.outputs.front()];
         return 0;
     });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_triggers(const char *schedule)
+{
+    return control_call(
+        [schedule](Sim &s) { return install_trigger_schedule(s, schedule, "daqmxsim_set_triggers") ? 0 : -1; });
+}
+
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_fire_trigger(const char *terminal)
+{
+    return control_call([terminal](Sim &s) { return terminal && fire_trigger(s, terminal, Clock::now()) ? 0 : -1; });
 }
 
 DAQMXSIM_API double DAQMXSIM_CDECL daqmxsim_clock(void)

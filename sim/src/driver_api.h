@@ -13,5 +13,6 @@
 #endif
 #include "daqmx_api.h"
 #include "daqmx_attribute_api.h"
+#include "daqmx_timing_api.h"
 
 #endif

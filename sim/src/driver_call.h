@@ -1,15 +1,18 @@
-// What every exported driver function does around its operation: take the
-// lock (reading the environment at the first call), count the call for the
-// fault rules, refuse it while a setting cannot be used or when a rule says
-// so, run the operation, turn a warning rule into its status, and write
-// the trace line. No exception leaves it.
+// What every exported driver function does around its operation: count
+// the call for the fault rules as it enters, take the lock (reading the
+// environment at the first call), spend the call's latency and delay with
+// the lock let go, refuse the call while a setting cannot be used or when a
+// rule says so, run the operation, turn a warning rule into its status, and
+// write the trace line. No exception leaves it.
 #ifndef DAQMXSIM_DRIVER_CALL_H
 #define DAQMXSIM_DRIVER_CALL_H
 
+#include "call_time.h"
 #include "error_text.h"
 #include "ops.h"
 #include "trace_format.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -30,14 +33,18 @@ inline std::string rule_task_name(Sim &s, const CallSite &site)
 }
 
 template <class Operation>
-int32 checked_call(Sim &s, Held &held, const CallSite &site, Operation &operation)
+int32 checked_call(Sim &s, Held &held, const CallSite &site, std::uint64_t number, Operation &operation)
 {
-    const FaultRule *rule = s.faults.count_call(site.fn);
+    // Copied: an operation that waits lets the lock go, and the rules may be
+    // replaced meanwhile.
+    const FaultRule *const found = s.faults.match(site.fn, number);
+    const std::int32_t rule_status = found ? found->status : 0;
+    const std::string rule_text = found ? injected_message(*found) : std::string();
     // The error text must stay readable, or nobody could learn why.
     if (site.fn != Fn::DAQmxGetExtendedErrorInfo && !s.settings.problem().empty())
         return fail_with(kStatusBadSetting, s.settings.problem());
-    if (rule && rule->status < 0)
-        return fail_with(rule->status, injected_message(*rule), rule_task_name(s, site));
+    if (rule_status < 0)
+        return fail_with(rule_status, rule_text, rule_task_name(s, site));
     int32 status;
     try {
         status = operation(s, held);
@@ -45,9 +52,9 @@ int32 checked_call(Sim &s, Held &held, const CallSite &site, Operation &operatio
         // Out of memory for a buffer, or no thread for a generation.
         status = fail(kStatusNoResources, rule_task_name(s, site), e.what());
     }
-    if (status >= 0 && rule) {
-        fail_with(rule->status, injected_message(*rule), rule_task_name(s, site));
-        status = rule->status;
+    if (status >= 0 && rule_status > 0) {
+        fail_with(rule_status, rule_text, rule_task_name(s, site));
+        status = rule_status;
     }
     return status;
 }
@@ -57,8 +64,10 @@ int32 driver_call(const CallSite &site, Operation &&operation, Arguments &&argum
 {
     try {
         Sim &s = sim();
+        const std::uint64_t number = s.faults.count_call(site.fn);
         Held held = s.lock();
-        const int32 status = checked_call(s, held, site, operation);
+        spend_call_time(s, held, site.fn, number);
+        const int32 status = checked_call(s, held, site, number, operation);
         if (s.trace.enabled()) {
             TraceLine line(fn_name(site.fn), s.tasks.numbering());
             arguments(line, s);

@@ -43,6 +43,8 @@ constexpr Message kMessages[] = {
     {-200560, "Wait Until Done did not indicate that the task was done within the specified timeout."},
     {-200453, "Specified timeout value is not supported. Use -1 to wait indefinitely, or 0 or greater."},
     {-200604, "A required pointer parameter is NULL."},
+    {-89120, "Source terminal to be routed could not be found on the device."},
+    {-89121, "Destination terminal to be routed could not be found on the device."},
     {-50103, "The specified resource is reserved. The operation could not be completed as specified."},
     {-200290, "The generation has stopped to prevent the regeneration of old samples. Your application was "
               "unable to write samples to the background buffer fast enough to prevent old samples from being "

@@ -30,6 +30,8 @@ bool find_function(std::string_view name, Fn &fn)
     return false;
 }
 
+bool ends_with_ms(std::string_view value) { return value.size() >= 2 && value.substr(value.size() - 2) == "ms"; }
+
 // Returns the reason the rule is refused, or nullptr when it parsed.
 const char *parse_rule(std::string_view text, FaultRule &rule)
 {
@@ -60,8 +62,16 @@ const char *parse_rule(std::string_view text, FaultRule &rule)
             (!parse_int(trim(calls.substr(dash + 1)), rule.last) || rule.last < rule.first))
             return "the range N-M needs a whole number M >= N";
     }
-    if (!parse_int(trim(text.substr(eq + 1)), rule.status) || rule.status == 0)
-        return "STATUS must be a non-zero 32-bit integer";
+    const std::string_view value = trim(text.substr(eq + 1));
+    if (ends_with_ms(value)) {
+        if (rule.fn == Fn::Done)
+            return "a done rule ends a generation with a STATUS; only a driver function's rule takes a delay";
+        if (!parse_decimal(trim(value.substr(0, value.size() - 2)), rule.delay_ms) ||
+            !(rule.delay_ms > 0 && rule.delay_ms <= kMaxDelayMs))
+            return "a delay is a number of milliseconds above 0 and up to 3600000, such as 250ms";
+    } else if (!parse_int(value, rule.status) || rule.status == 0) {
+        return "STATUS must be a non-zero 32-bit integer, or a delay such as 250ms";
+    }
     if (rule.at_given && (rule.fn != Fn::Done || rule.status > 0))
         return "only a done rule with a negative STATUS takes @SAMPLES";
     return nullptr;

@@ -24,17 +24,49 @@ constexpr double kForeverSeconds = 1e9;
 // Whether a driver timeout waits without limit: -1, or longer than forever.
 inline bool waits_forever(double timeout) { return timeout < 0 || timeout > kForeverSeconds; }
 
+// The moment a driver timeout that starts now ends; max() for none.
+Clock::time_point deadline_of(double timeout);
+
+// Waits, releasing `held` meanwhile, until the generation's waiters may
+// return (true) or `deadline` comes (false). Unless `wakes`, a generation
+// ended by a stop, abort or clear lets them go only at its own end.
+bool wait_for_release(Sim &sim, std::unique_lock<std::mutex> &held, const Generation &g, bool wakes,
+                      Clock::time_point deadline);
+
 // Starts the task's generation; throws (leaving the task as it was) when no
 // thread can be had. Called with the simulator's lock held.
 void start_generation(Sim &sim, const std::shared_ptr<Task> &task);
 
 // Ends a generation under way: what it generated up to now goes to the
 // capture and the outputs, and its waiters return `status`. Does nothing
-// to a generation that has already ended by itself.
+// to a generation that has already ended by itself. A status of 0 is a
+// stop, abort or clear, which a strict driver's waiters do not hear of; an
+// error (a device reset's abort) reaches them at once on any driver.
 void cancel_generation(Sim &sim, Task &task, std::int32_t status, std::string text);
 
 // Scans per channel generated so far.
 std::uint64_t generated_now(const Generation &g, const Task &task);
+
+// ... by the clock alone, however far behind its capture is.
+std::uint64_t clock_count(const Generation &g, const Task &task);
+
+// The scans after which it ends whatever the host writes (UINT64_MAX for
+// a continuous generation that nothing ends).
+std::uint64_t scans_limit(const Generation &g);
+
+// Where the next write lands once the generation has made `made` scans:
+// the task's write position, unless a regenerating generation has passed
+// it; then the next time the generation comes to that row, whole passes on.
+std::uint64_t write_position(const Generation &g, const Task &task, std::uint64_t made);
+
+// Rows of the buffer a write may take while the generation runs, once it
+// has made `made` scans: those it has passed since they were last written.
+std::uint64_t space_while_running(const Generation &g, const Task &task, std::uint64_t made);
+
+// Whether a stream's ring ran dry by the clock (all written scans out, the
+// next one due) before its total: the generation ends there, even when
+// its thread is late to say so.
+bool ran_dry(const Generation &g, const Task &task);
 
 // The moment `scans` scans have been generated, at a time scale above 0.
 Clock::time_point time_of_scan(const Generation &g, std::uint64_t scans);

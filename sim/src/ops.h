@@ -26,7 +26,7 @@ int32 op_clear(Sim &s, Held &held, TaskHandle handle);
 
 // Writing and running (run_ops.cpp).
 int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout,
-               bool32 layout, const float64 *values, int32 *written);
+               bool32 layout, const float64 *values, int32 *written, bool unscaled = false);
 int32 op_start(Sim &s, TaskHandle handle);
 int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout);
 int32 op_stop(Sim &s, TaskHandle handle);

@@ -1,6 +1,7 @@
 #include "error_text.h"
 #include "generation.h"
 #include "ops.h"
+#include "routes.h"
 #include "sample_copy.h"
 #include "task_lifecycle.h"
 #include "task_rules.h"
@@ -52,9 +53,14 @@ int32 check_startable(Sim &s, const Task &task, bool resources_too)
     if (task.channels.empty())
         return fail(-200478, task.name);
     if (task.timed)
-        if (const int32 status = check_rate(s.layout, task, task.rate))
+        if (const int32 status = check_rate(s.layout, task, task.requested_rate))
             return status;
-    return resources_too ? check_resources(s, task) : 0;
+    if (!resources_too)
+        return 0;
+    // A commit routes the task's signals.
+    if (const int32 status = check_routes(s.layout, task))
+        return status;
+    return check_resources(s, task);
 }
 
 }  // namespace
@@ -92,6 +98,10 @@ int32 write_before_start(Sim &s, const std::shared_ptr<Task> &task, const WriteA
         return fail(-200293, task->name,
                     "Samples Requested: " + std::to_string(scans) +
                         "\nSpace Available in Buffer: " + std::to_string(size - task->fill));
+    // The first write after a stop replaces what the stop kept, from its
+    // first row: even one refused for a value out of range has written
+    // over it (checking first would read every block twice).
+    task->kept = 0;
     reserve_scans(s, *task, task->fill + scans, task->fill, size);
     const std::int64_t bad =
         copy_checked(task->buffer.data() + task->fill * task->channels.size(), array, 0, scans, task->channels);
@@ -109,20 +119,33 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
         return refuse_while_running(*task);
     if (task->channels.empty())
         return fail(-200478, task->name);
+    if (const int32 status = check_routes(s.layout, *task))
+        return status;
+    // Without a write since the stop, the buffer the stop kept plays again.
+    const std::uint64_t written = task->fill > 0 ? task->fill : task->kept;
     if (task->timed) {
         // Channels added after the clock may lower the most rate.
-        if (const int32 status = check_rate(s.layout, *task, task->rate))
+        if (const int32 status = check_rate(s.layout, *task, task->requested_rate))
             return status;
-        if (task->fill == 0)
+        if (written == 0)
             return fail(-200462, task->name);
         // Buffered generation needs two samples per channel at least.
-        if (task->fill < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
+        if (written < 2 || (task->mode == DAQmx_Val_FiniteSamps && task->samps_per_chan < 2))
             return fail(-200609, task->name);
     }
     if (const int32 status = check_resources(s, *task))
         return status;
-    if (task->timed)
-        start_generation(s, task);
+    if (task->timed) {
+        const std::uint64_t before = task->fill;
+        task->fill = written;
+        try {
+            start_generation(s, task);
+        } catch (...) {
+            task->fill = before;
+            throw;
+        }
+        task->kept = 0;
+    }
     task->state = RunState::Running;
     task->abort_status = 0;
     task->abort_text.clear();
@@ -130,7 +153,7 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task)
 }
 
 int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool32 auto_start, float64 timeout,
-               bool32 layout, const float64 *values, int32 *written)
+               bool32 layout, const float64 *values, int32 *written, bool unscaled)
 {
     // The driver reports what it wrote, so a refused write reports 0.
     if (written)
@@ -152,12 +175,12 @@ int32 op_write(Sim &s, Held &held, TaskHandle handle, int32 samps_per_chan, bool
     if (auto_start && (task->done_callback || task->every_n_callback))
         return fail(-200985, task->name);
     const WriteArray array{values, static_cast<std::uint64_t>(samps_per_chan),
-                           layout == DAQmx_Val_GroupByScanNumber};
+                           layout == DAQmx_Val_GroupByScanNumber, unscaled};
     if (!task->timed)
         return write_immediate(s, task, array, auto_start, written);
     if (!task->regen)
         return write_streaming(s, held, task, array, auto_start, timeout, written);
-    return write_before_start(s, task, array, auto_start, written);
+    return write_regenerating(s, held, task, array, auto_start, timeout, written);
 }
 
 int32 op_start(Sim &s, TaskHandle handle)
@@ -185,13 +208,12 @@ int32 op_wait(Sim &s, Held &held, TaskHandle handle, float64 timeout)
     // released when it returns. It gets the generation's status at once.
     if (!g->released && g->callback_thread == std::this_thread::get_id())
         return g->status;
-    const auto released = [&g] { return g->released; };
-    if (waits_forever(timeout))
-        s.changed.wait(held, released);
-    else if (!s.changed.wait_for(held, std::chrono::duration<double>(timeout), released))
-        return fail(-200560, task->name);
+    const bool released = wait_for_release(s, held, *g, s.settings.wait_wakes(), deadline_of(timeout));
+    // A task cleared meanwhile is gone, even for a wait that timed out.
     if (task->cleared)
         return invalid_task();
+    if (!released)
+        return fail(-200560, task->name);
     if (g->status != 0)
         set_thread_error(g->error_text);
     return g->status;

@@ -140,6 +140,8 @@ bool copy_in_range(double *dst, const double *src, std::uint64_t n, double lo, d
 std::int64_t find_out_of_range(const WriteArray &array, std::uint64_t first, std::uint64_t count,
                                const std::vector<Channel> &channels)
 {
+    if (array.unscaled)
+        return -1;
     const std::uint64_t nch = channels.size();
     // In the array's own order, so that the first bad value is reported.
     for (std::uint64_t i = 0; i < count * nch; ++i) {
@@ -170,7 +172,7 @@ std::int64_t copy_checked(double *dst, const WriteArray &array, std::uint64_t fi
             bad |= !in_range(v, channels[c]);
         }
     }
-    return bad ? find_out_of_range(array, first, count, channels) : -1;
+    return bad && !array.unscaled ? find_out_of_range(array, first, count, channels) : -1;
 }
 
 }  // namespace daqmxsim

@@ -13,10 +13,13 @@ namespace daqmxsim {
 
 // The caller's array of a write: `scans` scans, interleaved (`by_scan`,
 // scan after scan) or all of channel 0 first, then channel 1, and so on.
+// Values from DAC codes (`unscaled`) are within the module's range by
+// their making and are not checked against the channels' own.
 struct WriteArray {
     const double *values;
     std::uint64_t scans;
     bool by_scan;
+    bool unscaled = false;
 };
 
 // Index in `array.values` of the first value of scans first..first+count-1

@@ -4,8 +4,10 @@
 #include "sim_state.h"
 #include "text_util.h"
 #include "trace_format.h"
+#include "triggers.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -24,16 +26,31 @@ void Settings::set_problem(Setting setting, std::string text) { problems_[static
 
 bool valid_time_scale(double scale) { return scale >= 0 && scale <= kMaxTimeScale; }
 
-bool parse_time_scale(const char *text, double &scale)
+namespace {
+
+// A number for which `valid` holds, given as text: `value` is set only then.
+bool parse_valid(const char *text, bool (*valid)(double), double &value)
 {
-    if (!text)
+    double parsed = 0;
+    if (!text || !parse_decimal(text, parsed) || !valid(parsed))
         return false;
-    const char *end = text + std::strlen(text);
-    double value = 0;
-    const auto result = std::from_chars(text, end, value);
-    if (result.ec != std::errc() || result.ptr != end || !valid_time_scale(value))
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+bool parse_time_scale(const char *text, double &scale) { return parse_valid(text, valid_time_scale, scale); }
+
+bool valid_latency(double ms) { return ms >= 0 && ms <= kMaxLatencyMs; }
+
+bool parse_latency(const char *text, double &ms) { return parse_valid(text, valid_latency, ms); }
+
+bool parse_wait_wakes(const char *text, bool &wakes)
+{
+    if (!text || (std::strcmp(text, "0") != 0 && std::strcmp(text, "1") != 0))
         return false;
-    scale = value;
+    wakes = text[0] == '1';
     return true;
 }
 
@@ -119,21 +136,33 @@ void check_unknown_settings(Settings &settings)
                              listed({std::begin(kSettingVariables), std::end(kSettingVariables)}) + ".");
 }
 
+// A setting of one value; an empty variable counts as one that is not set.
+template <class Value>
+void read_value(Settings &settings, Setting setting, const char *name, bool (*parse)(const char *, Value &),
+                void (Settings::*set)(Value), const std::string &rule)
+{
+    const std::string text = environment_value(name);
+    if (text.empty())
+        return;
+    Value value{};
+    if (parse(text.c_str(), value))
+        (settings.*set)(value);
+    else
+        settings.set_problem(setting, unusable(name, text, rule));
+}
+
 }  // namespace
 
 void read_environment(Sim &sim)
 {
     check_unknown_settings(sim.settings);
-    // An empty variable counts as one that is not set.
-    if (const std::string value = environment_value("DAQMXSIM_TIME_SCALE"); !value.empty()) {
-        double scale = 1;
-        if (parse_time_scale(value.c_str(), scale))
-            sim.settings.set_time_scale(scale);
-        else
-            sim.settings.set_problem(Setting::TimeScale, unusable("DAQMXSIM_TIME_SCALE", value,
-                                                                  "the time scale is a number from 0 to " +
-                                                                      trace_double(kMaxTimeScale)));
-    }
+    read_value(sim.settings, Setting::TimeScale, "DAQMXSIM_TIME_SCALE", parse_time_scale, &Settings::set_time_scale,
+               "the time scale is a number from 0 to " + trace_double(kMaxTimeScale));
+    read_value(sim.settings, Setting::Latency, "DAQMXSIM_LATENCY", parse_latency, &Settings::set_latency_ms,
+               "the latency is a number of milliseconds from 0 to " + trace_double(kMaxLatencyMs));
+    read_value(sim.settings, Setting::WaitWakes, "DAQMXSIM_WAIT_WAKES", parse_wait_wakes, &Settings::set_wait_wakes,
+               "it is 1 (a stop, abort or clear from another thread ends a wait at once; the default) or 0 (it "
+               "does not)");
     std::string why;
     if (const std::string value = environment_value("DAQMXSIM_TRACE"); !value.empty() && !sim.trace.open(value, why))
         sim.settings.set_problem(Setting::Trace, unusable("DAQMXSIM_TRACE", value, why));
@@ -144,6 +173,18 @@ void read_environment(Sim &sim)
         sim.settings.set_problem(Setting::Capture, unusable("DAQMXSIM_CAPTURE", capture, why));
     if (const std::string value = environment_value("DAQMXSIM_DEVICES"); !value.empty())
         install_devices(sim, value.c_str(), "DAQMXSIM_DEVICES");
+    if (const std::string value = environment_value("DAQMXSIM_CAPTURE_LIMIT"); !value.empty()) {
+        std::uint64_t bytes = 0;
+        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), bytes);
+        if (parsed.ec == std::errc() && parsed.ptr == value.data() + value.size())
+            sim.capture.set_limit(bytes);
+        else
+            sim.settings.set_problem(Setting::CaptureLimit,
+                                     unusable("DAQMXSIM_CAPTURE_LIMIT", value,
+                                              "the limit is a whole number of bytes, 0 for none"));
+    }
+    if (const std::string value = environment_value("DAQMXSIM_TRIGGERS"); !value.empty())
+        install_trigger_schedule(sim, value.c_str(), "DAQMXSIM_TRIGGERS");
     const std::string timeline = environment_value("DAQMXSIM_TIMELINE");
     if (!timeline.empty() && !sim.timeline.open(timeline, why))
         sim.settings.set_problem(Setting::Timeline, unusable("DAQMXSIM_TIMELINE", timeline, why));

@@ -13,17 +13,30 @@ struct Sim;
 
 // In the order their problems are reported: a variable that is no setting
 // (most likely a misspelt one) first.
-enum class Setting { Unknown, TimeScale, Trace, Fail, Capture, Timeline, Devices, Count };
+enum class Setting {
+    Unknown, TimeScale, Trace, Fail, Capture, Timeline, Devices, Latency, WaitWakes, CaptureLimit, Triggers, Count
+};
 
 // The environment variables the simulator reads. Any other that starts
 // with "DAQMXSIM_" is a setting that cannot be used.
 inline constexpr const char *kSettingVariables[] = {"DAQMXSIM_TIME_SCALE", "DAQMXSIM_TRACE", "DAQMXSIM_FAIL",
-                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE", "DAQMXSIM_DEVICES"};
+                                                    "DAQMXSIM_CAPTURE", "DAQMXSIM_TIMELINE", "DAQMXSIM_DEVICES",
+                                                    "DAQMXSIM_LATENCY", "DAQMXSIM_WAIT_WAKES",
+                                                    "DAQMXSIM_CAPTURE_LIMIT", "DAQMXSIM_TRIGGERS"};
 
 class Settings {
 public:
     double time_scale() const { return time_scale_; }
     void set_time_scale(double scale) { time_scale_ = scale; }
+    // Milliseconds every driver call spends on the way to a networked
+    // chassis, but the two the driver answers locally.
+    double latency_ms() const { return latency_ms_; }
+    void set_latency_ms(double ms) { latency_ms_ = ms; }
+    // Whether a stop, abort or clear from another thread ends a wait for
+    // the task at once (the default), or the wait goes on to the moment
+    // the generation would have ended by itself, or its own timeout.
+    bool wait_wakes() const { return wait_wakes_; }
+    void set_wait_wakes(bool wakes) { wait_wakes_ = wakes; }
 
     // The text of the first setting that cannot be used, "" when all can.
     const std::string &problem() const;
@@ -32,6 +45,8 @@ public:
 
 private:
     double time_scale_ = 1.0;
+    double latency_ms_ = 0.0;
+    bool wait_wakes_ = true;
     std::string problems_[static_cast<int>(Setting::Count)];
 };
 
@@ -43,6 +58,14 @@ constexpr double kMaxTimeScale = 1000.0;
 bool valid_time_scale(double scale);
 // ... given as text; false for anything else.
 bool parse_time_scale(const char *text, double &scale);
+
+// The most latency a call may have: a second, a slow network's round trip.
+constexpr double kMaxLatencyMs = 1000.0;
+
+bool valid_latency(double ms);
+bool parse_latency(const char *text, double &ms);
+// "1" or "0"; false for anything else.
+bool parse_wait_wakes(const char *text, bool &wakes);
 
 // Settings from the environment; called once, under the simulator's lock.
 void read_environment(Sim &sim);

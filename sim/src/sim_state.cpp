@@ -51,11 +51,19 @@ void Sim::write_trace(const std::string &line)
         settings.set_problem(Setting::Trace, "Simulated driver: " + why + ".");
 }
 
-void Sim::write_capture(double rate, std::uint64_t scans, const CaptureSource &source)
+Appended Sim::write_capture(double rate, std::uint64_t scans, const CaptureSource &source)
 {
-    std::string why;
-    if (!capture.append(rate, scans, source, why))
-        settings.set_problem(Setting::Capture, "Simulated driver: " + why + ".");
+    Appended appended = capture.append(rate, scans, source);
+    capture_written(appended);
+    return appended;
+}
+
+void Sim::capture_written(const Appended &appended)
+{
+    // A capture at its limit is no setting that cannot be used: only the
+    // generation that would pass it ends.
+    if (!appended.ok && !appended.over_limit)
+        settings.set_problem(Setting::Capture, "Simulated driver: " + appended.why + ".");
 }
 
 void Sim::write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,

@@ -14,6 +14,7 @@
 #include "task_registry.h"
 #include "timeline.h"
 #include "trace_writer.h"
+#include "trigger_schedule.h"
 #include "wav_capture.h"
 
 #include <condition_variable>
@@ -28,6 +29,12 @@ struct Sim {
     std::mutex mutex;
     // Signalled whenever a generation ends or is released, or a task goes.
     std::condition_variable changed;
+    // Signalled by each reset (counted), which ends the sleep of the calls
+    // spending their latency or delay, and lets none begin while it runs:
+    // one may be in a callback on a generation's thread, which it waits for.
+    std::condition_variable reset_signal;
+    std::uint64_t resets = 0;
+    bool resetting = false;
 
     bool environment_read = false;
     Settings settings;
@@ -43,6 +50,7 @@ struct Sim {
     Layout layout = Layout::standard();
     std::vector<double> outputs = std::vector<double>(layout.output_count());  // the level of each
     std::uint64_t generations = 0;    // started since start or reset
+    std::vector<TriggerEntry> trigger_schedule;  // DAQMXSIM_TRIGGERS
     GenerationThreads threads;
 
     // Locks the state, reading the environment first if nobody has yet.
@@ -53,7 +61,10 @@ struct Sim {
     // lock held. A file that cannot take what is written becomes a setting
     // that cannot be used: every later driver call fails, quoting it.
     void write_trace(const std::string &line);
-    void write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    Appended write_capture(double rate, std::uint64_t scans, const CaptureSource &source);
+    // What an append the caller made without the lock held says; called
+    // with it held again.
+    void capture_written(const Appended &appended);
     void write_timeline(std::uint64_t task, double start, double end, std::uint64_t scans, std::int32_t status,
                         std::size_t channels);
 

@@ -46,10 +46,9 @@ int32 op_space_available(Sim &s, TaskHandle handle, uInt32 *scans)
         std::uint64_t space = 0;
         if (task.timed && task.state == RunState::Idle)
             space = task.buffer_scans() - task.fill;
-        else if (task.timed && task.state == RunState::Running && !task.regen)
-            space = task.generation->ring - (task.fill - generated_now(*task.generation, task));
-        // A regenerating generation under way, or one that is over, takes
-        // no writes until it is stopped.
+        else if (task.timed && task.state == RunState::Running)
+            space = space_while_running(*task.generation, task, generated_now(*task.generation, task));
+        // A generation that is over takes no writes until it is stopped.
         const std::uint64_t most = std::numeric_limits<uInt32>::max();
         return static_cast<uInt32>(space < most ? space : most);
     });

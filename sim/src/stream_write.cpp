@@ -13,9 +13,14 @@ namespace {
 
 constexpr int32 kPastTheEnd = -200289;
 constexpr int32 kNoSpaceYet = -200292;
+constexpr int32 kUnderflow = -200290;
 
 int32 generation_error(const Generation &g)
 {
+    if (g.capture_status != 0 && !g.ended) {
+        set_thread_error(g.capture_text);
+        return g.capture_status;
+    }
     set_thread_error(g.error_text);
     return g.status;
 }
@@ -58,13 +63,6 @@ std::int64_t copy_to_ring(Task &task, std::uint64_t ring, const WriteArray &arra
     return -1;
 }
 
-Clock::time_point deadline_of(float64 timeout)
-{
-    if (waits_forever(timeout))
-        return Clock::time_point::max();
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeout));
-}
-
 int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
                           float64 timeout, int32 *written)
 {
@@ -78,12 +76,23 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
             return 0;
         if (const int32 status = generation_gone(*task, *g, task->generation))
             return status;
+        // The clock ran the ring dry while nobody (not even the thread
+        // that should end the generation) looked: nothing more is taken.
+        if (ran_dry(*g, *task))
+            return fail(kUnderflow, task->name);
+        // A finite regenerating generation that has made all its scans
+        // takes no more writes, as when it is over.
         const std::uint64_t made = generated_now(*g, *task);
-        const std::uint64_t n = std::min(array.scans - done, ring - (task->fill - made));
+        if (g->regen && !g->continuous && made >= scans_limit(*g))
+            return refuse_while_running(*task);
+        task->fill = write_position(*g, *task, made);
+        const std::uint64_t n = std::min(array.scans - done, space_while_running(*g, *task, made));
         if (n > 0) {
             // Rows about to be overwritten hold generated scans not yet
             // captured, and the last scan generated, which the outputs hold.
             capture_generated(s, *task, *g, made);
+            if (g->capture_status != 0)
+                return generation_error(*g);  // it ends where its capture stopped
             if (made > 0) {
                 const double *last = task->buffer.data() + ((made - 1) % ring) * task->channels.size();
                 g->held_row.assign(last, last + task->channels.size());
@@ -109,8 +118,9 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
         // Wake when half the ring (or the rest of the write) is free, not
         // when all of it is: that is the moment it would run dry.
         const std::uint64_t wanted = std::min(array.scans - done, std::max<std::uint64_t>(1, ring / 2));
+        // An armed generation frees no row before its edge, which wakes us.
         Clock::time_point wake = Clock::time_point::max();
-        if (g->scale > 0) {
+        if (g->scale > 0 && !g->armed) {
             wake = time_of_scan(*g, task->fill - ring + wanted);
             if (wake != Clock::time_point::max())
                 wake += std::chrono::microseconds(1);  // past the rounding of the clock's scan count
@@ -124,6 +134,16 @@ int32 write_while_running(Sim &s, Held &held, const std::shared_ptr<Task> &task,
 }
 
 }  // namespace
+
+int32 write_regenerating(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
+                         bool auto_start, float64 timeout, int32 *written)
+{
+    if (task->state != RunState::Running || !task->generation)
+        return write_before_start(s, task, array, auto_start, written);
+    if (array.scans == 0)
+        return 0;
+    return write_while_running(s, held, task, array, timeout, written);
+}
 
 int32 write_streaming(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
                       bool auto_start, float64 timeout, int32 *written)

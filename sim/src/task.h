@@ -29,9 +29,11 @@ struct Generation {
     double rate = 0;
     bool continuous = false;
     std::uint64_t scans = 0;          // planned length of a finite generation
-    // Regeneration allowed: the buffer's `fill` scans repeat as needed.
+    // Scan k sits in row k % ring of the buffer. Regeneration allowed: the
+    // `ring` scans written before the start repeat as needed, and a write
+    // while it runs replaces the rows the generation has passed.
     // Not allowed: the buffer is a ring of `ring` scans that the host keeps
-    // filling; scan k sits in row k % ring, and a scan is generated once.
+    // filling, and a scan is generated once.
     bool regen = true;
     std::uint64_t ring = 0;
     Clock::time_point start;
@@ -45,6 +47,12 @@ struct Generation {
     bool ended = false;      // its samples are accounted for (capture, outputs)
     bool cancelled = false;  // ended by stop, abort, clear or reset: no done event
     bool released = false;   // waiters may return
+    // Ended by a stop, abort or clear: a driver whose waits these do not
+    // wake (DAQMXSIM_WAIT_WAKES=0) lets its waiters go only at `own_end`,
+    // the moment the generation would have ended by itself (never, for
+    // one that would not have), or at their own timeout.
+    bool unheard = false;
+    Clock::time_point own_end = Clock::time_point::max();
     std::uint64_t generated = 0;  // scans per channel, once ended
     std::uint64_t captured = 0;   // scans already handed to the capture
     // The last scan generated when a write reused its row of the ring, and
@@ -54,6 +62,21 @@ struct Generation {
     std::uint64_t held_after = 0;
     std::int32_t status = 0; // what the done event and the waiters get
     std::string error_text;  // their extended error text when status != 0
+    // A capture that failed (its file, or its limit) ends the generation at
+    // the last scan it holds, with this status and text.
+    std::int32_t capture_status = 0;
+    std::string capture_text;
+    // A regenerating generation's capture is written by its own thread, a
+    // piece of at most this many scans at a time (0: none; see
+    // capture_pieces.h), from this buffer.
+    std::uint64_t piece_scans = 0;
+    std::vector<double> piece;
+    // Armed: started with a start trigger and waiting for its edge on this
+    // terminal (due at `edge_at` when the trigger schedule names it); its
+    // `start` is the edge's moment.
+    bool armed = false;
+    std::string trigger_terminal;
+    Clock::time_point edge_at = Clock::time_point::max();
     std::thread::id callback_thread;  // while the done callback runs
     std::uint64_t every_n_fired = 0;  // every-N-samples events called so far
 };
@@ -73,7 +96,15 @@ struct Task {
     std::vector<Channel> channels;
 
     bool timed = false;  // a sample clock is configured
-    double rate = 0;
+    double rate = 0;           // as the clock runs it: coerced
+    double requested_rate = 0; // as asked: a start checks it against the modules again
+    std::string clock_source;  // "" for the module's own clock
+    std::int32_t clock_edge = DAQmx_Val_Rising;
+    // The start trigger: a digital edge on a terminal (the name as given),
+    // routed at the commit or the start; or none.
+    bool triggered = false;
+    std::string trigger_source;
+    std::int32_t trigger_edge = DAQmx_Val_Rising;
     std::int32_t mode = DAQmx_Val_FiniteSamps;
     std::uint64_t samps_per_chan = 0;
     bool buffer_configured = false;
@@ -82,7 +113,12 @@ struct Task {
     bool regen = true;         // DAQmx_Val_AllowRegen, the driver's default
 
     SampleBuffer buffer;       // scans of one value per channel
-    std::uint64_t fill = 0;    // scans written since the last stop
+    // Scans written since the last stop: the write position. A generation
+    // that regenerates keeps counting the writes made while it runs.
+    std::uint64_t fill = 0;
+    // Scans a stop left in the buffer, as written, for the next start to
+    // play again; a write before that start replaces them.
+    std::uint64_t kept = 0;
 
     DAQmxDoneEventCallbackPtr done_callback = nullptr;
     void *done_data = nullptr;
@@ -102,6 +138,8 @@ struct Task {
     std::string abort_text;
 
     TaskHandle handle() const { return handle_of(serial); }
+    // A change of configuration: what was written means nothing now.
+    void drop_written() { fill = kept = 0; }
     std::uint64_t buffer_scans() const { return buffer_configured ? buffer_size : samps_per_chan; }
 };
 

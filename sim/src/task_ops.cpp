@@ -1,6 +1,7 @@
 #include "channel_names.h"
 #include "error_text.h"
 #include "ops.h"
+#include "sample_clock.h"
 #include "task_lifecycle.h"
 #include "task_rules.h"
 #include "text_util.h"
@@ -11,7 +12,6 @@
 namespace daqmxsim {
 namespace {
 
-constexpr int32 kFalling = 10171;  // DAQmx_Val_Falling
 constexpr int32 kNullPointer = -200604;
 constexpr int32 kBadValue = -200077;
 
@@ -99,7 +99,7 @@ int32 op_create_channels(Sim &s, TaskHandle handle, const char *list, const char
                     "Minimum Value: " + trace_double(min) + "\nMaximum Value: " + trace_double(max) +
                         "\nChannel Name: " + first);
     task->channels.insert(task->channels.end(), added.begin(), added.end());
-    task->fill = 0;  // scans of the old width mean nothing now
+    task->drop_written();  // scans of the old width mean nothing now
     return 0;
 }
 
@@ -111,21 +111,22 @@ int32 op_configure_clock(Sim &s, TaskHandle handle, const char *source, float64 
         return invalid_task();
     if (task->state != RunState::Idle)
         return refuse_while_running(*task);
-    // NULL, "" and "OnboardClock" name the module's own clock.
-    if (source && *source && !same_name(source, "OnboardClock"))
-        return bad_value(*task, "SampClk.Src", trace_string(source));
+    // Any source is taken here; one the chassis has not got is refused at
+    // the commit or the start, as the driver routes it only then.
     if (const int32 status = check_rate(s.layout, *task, rate))
         return status;
-    if (edge != DAQmx_Val_Rising && edge != kFalling)
-        return bad_value(*task, "SampClk.ActiveEdge", std::to_string(edge));
-    if (mode != DAQmx_Val_FiniteSamps && mode != DAQmx_Val_ContSamps)
-        return bad_value(*task, "SampQuant.SampMode", std::to_string(mode));
+    if (const int32 status = check_edge(*task, edge))
+        return status;
+    if (const int32 status = check_mode(*task, mode))
+        return status;
     task->timed = true;
-    // The active edge changes nothing in a simulation: checked, not kept.
-    task->rate = rate;
+    task->requested_rate = rate;
+    task->rate = coerced_rate(rate);
+    task->clock_source = is_onboard_clock(source) ? std::string() : std::string(source);
+    task->clock_edge = edge;
     task->mode = mode;
     task->samps_per_chan = samps_per_chan;
-    task->fill = 0;
+    task->drop_written();
     return 0;
 }
 
@@ -138,7 +139,7 @@ int32 op_configure_buffer(Sim &s, TaskHandle handle, uInt32 samps_per_chan)
         return refuse_while_running(*task);
     task->buffer_configured = true;
     task->buffer_size = samps_per_chan;
-    task->fill = 0;
+    task->drop_written();
     return 0;
 }
 

@@ -3,8 +3,10 @@
 #ifndef DAQMXSIM_TEXT_UTIL_H
 #define DAQMXSIM_TEXT_UTIL_H
 
+#include <charconv>
 #include <cstddef>
 #include <string_view>
+#include <system_error>
 
 namespace daqmxsim {
 
@@ -29,6 +31,14 @@ inline bool same_name(std::string_view a, std::string_view b)
         if (ascii_lower(a[i]) != ascii_lower(b[i]))
             return false;
     return true;
+}
+
+// A decimal number that fills `s` (no sign but '-', no blanks); false for
+// anything else.
+inline bool parse_decimal(std::string_view s, double &value)
+{
+    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+    return !s.empty() && result.ec == std::errc() && result.ptr == s.data() + s.size();
 }
 
 // Calls `item` for each comma-separated part, trimmed; stops at the first

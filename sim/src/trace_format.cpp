@@ -229,7 +229,21 @@ TraceLine &TraceLine::integers(const int32 *values, std::uint64_t count)
     return *this;
 }
 
-void TraceLine::unknown_samples(const float64 *values)
+TraceLine &TraceLine::integers(const int16 *values, std::uint64_t count)
+{
+    next();
+    line_ += first_values(values, count, [](int16 value) { return std::to_string(value); });
+    return *this;
+}
+
+TraceLine &TraceLine::integers(const uInt16 *values, std::uint64_t count)
+{
+    next();
+    line_ += first_values(values, count, [](uInt16 value) { return std::to_string(value); });
+    return *this;
+}
+
+void TraceLine::unknown_samples(const void *values)
 {
     next();
     line_ += values ? "[...]" : "NULL";

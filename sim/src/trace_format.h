@@ -43,10 +43,12 @@ public:
     // The first four of `count` values, ", ..." inside the brackets when
     // there are more; NULL for a null array.
     TraceLine &samples(const float64 *values, std::uint64_t count);
-    // ... of integers.
+    // ... of integers (DAC codes among them).
     TraceLine &integers(const int32 *values, std::uint64_t count);
+    TraceLine &integers(const int16 *values, std::uint64_t count);
+    TraceLine &integers(const uInt16 *values, std::uint64_t count);
     // An array of unknown length: "[...]", nothing read; NULL for null.
-    void unknown_samples(const float64 *values);
+    void unknown_samples(const void *values);
 
     std::string finish(int32 status);
 

@@ -49,9 +49,11 @@ std::string WavCapture::numbered(const std::string &path, unsigned number)
 
 bool WavCapture::start(const std::string &path, std::string &why)
 {
+    const std::lock_guard<std::mutex> held(mutex_);
     file_.close();
     path_ = path;
     number_ = 0;
+    bytes_ = 0;
     if (path.empty() || open_next(0, kEmptyChannels))
         return true;
     why = std::string(file_.is_open() ? "the file cannot be written: " : "the file cannot be opened for writing: ") +
@@ -97,17 +99,39 @@ bool WavCapture::write_sizes()
     return file_.write_at(0, h, sizeof h);
 }
 
-bool WavCapture::give_up(const char *what, std::string &why)
+bool WavCapture::active()
 {
-    why = "the capture file \"" + numbered(path_, number_) + "\" cannot be " + what + ": " + file_.reason();
-    file_.close();
-    return false;
+    const std::lock_guard<std::mutex> held(mutex_);
+    return file_.is_open();
 }
 
-bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source, std::string &why)
+void WavCapture::set_limit(std::uint64_t bytes)
 {
+    const std::lock_guard<std::mutex> held(mutex_);
+    limit_ = bytes;
+}
+
+Appended WavCapture::give_up(const char *what, std::uint64_t scans)
+{
+    Appended result;
+    result.ok = false;
+    result.scans = scans;
+    result.why = "the capture file \"" + numbered(path_, number_) + "\" cannot be " + what + ": " + file_.reason();
+    file_.close();
+    return result;
+}
+
+Appended WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &source)
+{
+    const std::lock_guard<std::mutex> held(mutex_);
+    return append_held(rate, scans, source);
+}
+
+Appended WavCapture::append_held(double rate, std::uint64_t scans, const CaptureSource &source)
+{
+    Appended result;
     if (!file_.is_open() || scans == 0 || source.rows == 0)
-        return true;
+        return result;
     const std::size_t nch = source.channels;
     const std::uint64_t frame_bytes = nch * sizeof(double);
     const std::uint64_t max_frames = kMaxDataBytes / frame_bytes;
@@ -115,21 +139,34 @@ bool WavCapture::append(double rate, std::uint64_t scans, const CaptureSource &s
     for (std::uint64_t scan = 0; scan < scans;) {
         if (rate_ != 0 && (rate_ != rate || channels_ != nch || frames_ + 1 > max_frames)) {
             if (!write_sizes())
-                return give_up("written", why);
+                return give_up("written", scan);
             if (!open_next(rate, nch))
-                return give_up(file_.is_open() ? "written" : "opened for writing", why);
+                return give_up(file_.is_open() ? "written" : "opened for writing", scan);
         }
         rate_ = rate;
         channels_ = nch;
-        // The buffer's rows are the file's frames: runs of them as they lie.
+        // The buffer's rows are the file's frames: runs of them as they lie,
+        // as many whole scans as keep all the files within the limit.
         const std::uint64_t row = (source.first + scan) % source.rows;
-        const std::uint64_t n = std::min({scans - scan, source.rows - row, chunk_frames, max_frames - frames_});
+        std::uint64_t n = std::min({scans - scan, source.rows - row, chunk_frames, max_frames - frames_});
+        if (limit_ > 0)
+            n = std::min(n, (limit_ - std::min(limit_, bytes_)) / frame_bytes);
+        if (n == 0) {
+            result.ok = false;
+            result.over_limit = true;
+            result.scans = scan;
+            result.why = "the capture would pass its limit, DAQMXSIM_CAPTURE_LIMIT=" + std::to_string(limit_) +
+                         " bytes of samples over all its files";
+            return write_sizes() ? result : give_up("written", scan);
+        }
         if (!file_.write(source.buffer + row * nch, static_cast<std::size_t>(n * frame_bytes)))
-            return give_up("written", why);
+            return give_up("written", scan);
         frames_ += n;
+        bytes_ += n * frame_bytes;
         scan += n;
     }
-    return write_sizes() || give_up("written", why);
+    result.scans = scans;
+    return write_sizes() ? result : give_up("written", scans);
 }
 
 }  // namespace daqmxsim

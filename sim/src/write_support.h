@@ -31,6 +31,13 @@ int32 start_task(Sim &s, const std::shared_ptr<Task> &task);
 int32 write_streaming(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
                       bool auto_start, float64 timeout, int32 *written);
 
+// A write to a task that regenerates: before the start as
+// write_before_start; while it runs into the rows the generation has
+// passed since they were last written, from the write position on, waiting
+// for them within the timeout (stream_write.cpp).
+int32 write_regenerating(Sim &s, Held &held, const std::shared_ptr<Task> &task, const WriteArray &array,
+                         bool auto_start, float64 timeout, int32 *written);
+
 }  // namespace daqmxsim
 
 #endif

@@ -276,6 +276,22 @@ def sh_capture(scratch, _):
            "sox's and the timeline's lines", result)
 
 
+def sh_networked_chassis(scratch, _):
+    started = time.monotonic()
+    result = scratch.run(["bash", "examples/sh/networked_chassis.sh"], scale="1", record=False)
+    took = time.monotonic() - started
+    expect_exit(result, 0)
+    expect("exit status 0" in result.stdout and "task,start,end,scans,status" in result.stdout,
+           "the exit status and the timeline", result)
+    rows = read_timeline(scratch.built("timeline.csv"))
+    expect(len(rows) == 1 and rows[0].scans == 20000 and rows[0].start >= 2.0,
+           f"one whole generation, begun after the slow start: {rows}")
+    # The start's 2 s, then the stimulus's 2 s in real time.
+    expect(took >= 4.0, f"the example took {took:.2f} s")
+    expect("DAQmxStartTask(#1) = 0" in scratch.trace.read_text(), "the slow start succeeds")
+    expect(scratch.left_behind() == [], f"left in the source tree: {scratch.left_behind()}")
+
+
 def matlab_quick_start(scratch, octave):
     toolbox = [SOURCE / "matlab", BUILD / "matlab"]
     paths = "".join(f"addpath('{p}'); " for p in toolbox)
@@ -313,7 +329,7 @@ CASES = {f.__name__: f for f in (readme_main_job, c_quick_start, c_host_playback
                                   c_build_quick_start, c_console_listing, python_quick_start,
                                   python_ctypes_host, python_console_ctypes, sh_quick_start,
                                   sh_console_routines, sh_trace_and_fault, sh_capture,
-                                  matlab_quick_start)}
+                                  sh_networked_chassis, matlab_quick_start)}
 # Those that install the build and so need all of it.
 WHOLE_BUILD = {"c_build_quick_start"}
 

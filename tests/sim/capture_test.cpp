@@ -2,9 +2,13 @@
 // for bit, readable after every generation, even when the host dies.
 #include "sim_fixture.h"
 
+#include "daqmx_timing_api.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -328,6 +332,209 @@ TEST_F(CaptureTest, ARegeneratedWaveformIsCapturedRepeatedAsOneGeneration)
         EXPECT_EQ(outputs(), std::vector<double>(wave.begin() + last, wave.begin() + last + 4));
         ASSERT_EQ(DAQmxClearTask(task), 0);
     }
+}
+
+// `scans` scans of `wave` (scans of four values) from its first, repeated.
+std::vector<double> repeated(const std::vector<double> &wave, std::uint64_t scans)
+{
+    const std::uint64_t rows = wave.size() / 4;
+    std::vector<double> frames;
+    for (std::uint64_t i = 0; i < scans; ++i)
+        frames.insert(frames.end(), wave.begin() + 4 * (i % rows), wave.begin() + 4 * (i % rows + 1));
+    return frames;
+}
+
+std::vector<double> negated(std::vector<double> values)
+{
+    for (double &v : values)
+        v = -v;
+    return values;
+}
+
+TEST_F(CaptureTest, TheCaptureIsAtTheRateTheClockRuns)
+{
+    const std::string path = tempPath("coerced.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(10, 48000);  // runs at 80 MHz / 1667 = 47990.4
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    expectHeader(readWav(path), 47990, 10);
+}
+
+// A stopped task that kept its buffer plays it again from its first scan,
+// whether it was stopped part-way or not.
+TEST_F(CaptureTest, ARestartedTaskIsCapturedFromItsFirstScanAgain)
+{
+    const std::string path = tempPath("restart.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTimedTask(25, 100);
+    ASSERT_EQ(DAQmxCfgOutputBuffer(task, 10), 0);
+    const std::vector<double> wave = ramp(10);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(55));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 first = generatedScans(task);
+    EXPECT_LT(first, 25u);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    std::vector<double> expected = repeated(wave, first);
+    const std::vector<double> second = repeated(wave, 25);
+    expected.insert(expected.end(), second.begin(), second.end());
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100, first + 25);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
+// A write to a running regenerating task lands at the write position: once
+// the buffer was written whole, the start of the next pass. The capture
+// shows the old scans up to there and the new ones after, none lost or
+// doubled. At time scale 0 the clock waits for the writer.
+TEST_F(CaptureTest, WritesWhileRegeneratingShowTheOldScansUpToTheChangeAndTheNewAfter)
+{
+    const std::string path = tempPath("rewritten.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTask();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 10), 0);
+    const std::vector<double> a = ramp(10), b = negated(ramp(10));
+    ASSERT_EQ(write(task, a), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(write(task, b), 0);
+    ASSERT_EQ(write(task, std::vector<double>(a.begin(), a.begin() + 16)), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    std::vector<double> expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), a.begin(), a.begin() + 16);
+    Wav wav = readWav(path);
+    expectHeader(wav, 1000, 24);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+
+    // In real time: a pass of 250 scans lasts a quarter of a second, and a
+    // write of the whole buffer made during one pass replaces the next.
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 250), 0);
+    const std::vector<double> old_wave = ramp(250), new_wave = negated(ramp(250));
+    ASSERT_EQ(write(task, old_wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uInt64 before = generatedScans(task);
+    ASSERT_EQ(write(task, new_wave, nullptr, 10.0), 0) << errorText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 scans = generatedScans(task);
+    wav = readWav(path);
+    expectHeader(wav, 1000, scans);
+    const std::string old_frames = frameBytes(repeated(old_wave, scans));
+    const std::string new_frames = frameBytes(repeated(new_wave, scans));
+    std::size_t change = 0;
+    while (change < scans && wav.data.compare(change * 32, 32, old_frames, change * 32, 32) == 0)
+        ++change;
+    // At the start of the pass after the one the write was made in (the
+    // next one, should the generation have moved on meanwhile).
+    const uInt64 next_pass = (before / 250 + 1) * 250;
+    EXPECT_TRUE(change == next_pass || change == next_pass + 250) << change << " after " << before;
+    ASSERT_LT(change, scans);
+    EXPECT_EQ(wav.data.compare(change * 32, std::string::npos, new_frames, 0, (scans - change) * 32), 0);
+}
+
+// Unscaled writes are captured as the volts their codes stand for, channel
+// after channel as written.
+TEST_F(CaptureTest, UnscaledWritesAreCapturedAsVolts)
+{
+    const std::string path = tempPath("unscaled.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(3, 1000);
+    const int16 codes[12] = {-32768, 0, 32767, 1, 2, 3, -1, -2, -3, 16384, 8192, 4096};
+    ASSERT_EQ(DAQmxWriteBinaryI16(task, 3, 1, -1, DAQmx_Val_GroupByChannel, codes, nullptr, nullptr), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    std::vector<double> expected;
+    for (int scan = 0; scan < 3; ++scan)
+        for (int channel = 0; channel < 4; ++channel)
+            expected.push_back(codes[channel * 3 + scan] * (10.0 / 32768));
+    const Wav wav = readWav(path);
+    expectHeader(wav, 1000, 3);
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
+// A loop of 1,000 scans played 20,000 times at time scale 0 (640 MB of
+// capture): its thread writes the capture a piece at a time, without the
+// simulator's lock, its count advancing with the pieces; an abort stops it
+// there, and leaves the count and the capture equal.
+TEST_F(CaptureTest, ARegeneratedCaptureIsWrittenInPiecesAndStopsAtAnAbort)
+{
+    const std::string path = tempPath("pieces.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    constexpr std::uint64_t kTotal = 1000 * 20000;
+    TaskHandle task = makeTimedTask(kTotal, 100000);
+    ASSERT_EQ(DAQmxCfgOutputBuffer(task, 1000), 0);
+    const std::vector<double> wave = ramp(1000);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    const uInt64 early = generatedScans(task);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uInt64 later = generatedScans(task);
+    EXPECT_LT(early, later);
+    EXPECT_LT(later, kTotal);
+    ASSERT_EQ(DAQmxTaskControl(task, DAQmx_Val_Task_Abort), 0);
+    const uInt64 scans = generatedScans(task);
+    EXPECT_GE(scans, later);
+    EXPECT_LT(scans, kTotal);
+    const Wav wav = readWav(path);
+    expectHeader(wav, 100000, scans);
+    EXPECT_EQ(wav.data, frameBytes(repeated(wave, scans)));
+}
+
+// A capture that would pass its limit ends the generation that would pass
+// it, at the last scan that fits, with -209800 and a text that names the
+// setting; the capture stays valid, and the next generation has no room.
+TEST_F(CaptureTest, ACaptureThatWouldPassItsLimitEndsItsGenerationThere)
+{
+    const std::string path = tempPath("limited.wav");
+    const std::vector<double> wave = ramp(10);
+    for (const bool regen : {true, false}) {
+        SCOPED_TRACE(regen ? "regenerated" : "streamed");
+        ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+        ASSERT_EQ(daqmxsim_set_capture_limit(25 * 32), 0);  // 25 scans of four channels
+        TaskHandle task = regen ? makeTimedTask(40, 1000) : makeStreamTask(40, 10, 1000);
+        ASSERT_EQ(DAQmxCfgOutputBuffer(task, 10), 0);
+        ASSERT_EQ(write(task, wave), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        int32 status = 0;
+        for (int block = 0; block < 3 && !regen && status == 0; ++block)
+            status = write(task, wave);
+        EXPECT_EQ(status, regen ? 0 : -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(errorText(), taskError("Simulated driver: the capture would pass its limit, "
+                                         "DAQMXSIM_CAPTURE_LIMIT=800 bytes of samples over all its files.",
+                                         "task1", -209800));
+        EXPECT_EQ(generatedScans(task), 25u);
+        EXPECT_EQ(outputs(), std::vector<double>(wave.begin() + 16, wave.begin() + 20));
+        const Wav wav = readWav(path);
+        expectHeader(wav, 1000, 25);
+        EXPECT_EQ(wav.data, frameBytes(repeated(wave, 25)));
+        // Nothing more fits; the other calls are fine.
+        ASSERT_EQ(DAQmxStopTask(task), 0);
+        ASSERT_EQ(write(task, wave), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        // A stream captures what it generated when the next write comes.
+        EXPECT_EQ(regen ? 0 : write(task, wave), regen ? 0 : -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(generatedScans(task), 0u);
+        EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+        ASSERT_EQ(DAQmxClearTask(task), 0);
+    }
+    // 0 for none.
+    ASSERT_EQ(daqmxsim_set_capture_limit(0), 0);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle task = makeTimedTask(40, 1000);
+    ASSERT_EQ(write(task, ramp(40)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    expectHeader(readWav(path), 1000, 40);
 }
 
 TEST_F(CaptureTest, UnwritablePathIsRefused)

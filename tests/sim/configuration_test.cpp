@@ -172,7 +172,8 @@ TEST_F(ConfigurationTest, SampleClockSettings)
          "Property: SampClk.Rate\nRequested Value: 100001\nMaximum Value: 1e+05"},
         {"", 10, 3, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.ActiveEdge\nRequested Value: 3"},
         {"", 10, DAQmx_Val_Rising, 10179, -200077, "Property: SampQuant.SampMode\nRequested Value: 10179"},
-        {"PFI0", 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, -200077, "Property: SampClk.Src\nRequested Value: \"PFI0\""},
+        // Any source is taken here: the commit or the start routes it.
+        {"PFI0", 10, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 0, ""},
     };
     for (const ClockCase &c : cases) {
         SCOPED_TRACE(c.details);

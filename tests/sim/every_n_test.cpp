@@ -8,6 +8,7 @@
 #include "daqmx_attribute_api.h"
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -45,6 +46,9 @@ struct Events {
     // Run inside the callback, once, at the first event.
     std::function<void(TaskHandle)> first_event;
     bool first_done = false;
+    // The event (from 1) whose write comes this late.
+    std::size_t late_event = 0;
+    milliseconds late{0};
 
     std::size_t count()
     {
@@ -59,13 +63,17 @@ int32 DAQMX_CALLBACK onEveryN(TaskHandle task, int32 type, uInt32 samples, void 
     uInt64 generated = 0;
     DAQmxGetWriteTotalSampPerChanGenerated(task, &generated);
     std::function<void(TaskHandle)> first;
+    bool late = false;
     {
         std::lock_guard<std::mutex> hold(e.mutex);
         e.log.push_back(std::to_string(type) + ":" + std::to_string(samples) + "@" + std::to_string(generated));
         e.threads.push_back(std::this_thread::get_id());
         if (!e.first_done)
             first = e.first_event;
+        late = e.log.size() == e.late_event;
     }
+    if (late)
+        std::this_thread::sleep_for(e.late);
     if (e.signal && e.written * e.channels < e.signal->size()) {
         const std::size_t count = std::min<std::size_t>(samples, e.signal->size() / e.channels - e.written);
         int32 written = 0;
@@ -178,6 +186,61 @@ TEST_P(EveryNOrderTest, PendingEventsComeInOrderBeforeTheDoneEvent)
 INSTANTIATE_TEST_SUITE_P(TimeScales, EveryNOrderTest, ::testing::Values(0.0, 1.0));
 
 using EveryNTest = SimTest;
+
+// A continuous stream at 10,000 scans/s with a buffer of 2,000, refilled a
+// thousand scans at a time, whose third refill comes a second late: it ran
+// dry at 0.4 s, 4,000 scans, and the late refill is refused, whether it
+// comes from the every-N callback (whose thread is the generation's own,
+// late itself) or from a thread of the host's.
+TEST_F(EveryNTest, ALateRefillFindsTheStreamRunDryWhoeverIsLate)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    std::vector<double> signal(4 * 12000);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.001 * static_cast<double>(i));
+    for (const bool from_callback : {true, false}) {
+        SCOPED_TRACE(from_callback ? "from the callback" : "from a thread");
+        Events events;
+        TaskHandle task = makeTask();
+        ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 10000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 2000), 0);
+        ASSERT_EQ(DAQmxSetWriteRegenMode(task, DAQmx_Val_DoNotAllowRegen), 0);
+        if (from_callback) {
+            events.signal = &signal;
+            events.late_event = 3;
+            events.late = seconds(1);
+            ASSERT_EQ(registerEveryN(task, 1000, events), 0);
+        }
+        int32 written = 0;
+        ASSERT_EQ(DAQmxWriteAnalogF64(task, 2000, 0, 10.0, DAQmx_Val_GroupByScanNumber, signal.data(), &written,
+                                      nullptr),
+                  0);
+        events.written = 2000;
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        if (!from_callback) {
+            for (std::uint64_t k = 1; k <= 10; ++k) {
+                while (generatedScans(task) < 1000 * k)
+                    std::this_thread::sleep_for(milliseconds(1));
+                if (k == 3)
+                    std::this_thread::sleep_for(seconds(1));
+                const int32 status = DAQmxWriteAnalogF64(task, 1000, 0, 10.0, DAQmx_Val_GroupByScanNumber,
+                                                         signal.data() + 4 * events.written, &written, nullptr);
+                events.write_statuses.push_back(status);
+                events.written += 1000;
+                if (status != 0)
+                    break;
+            }
+        }
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 30.0), -200290);
+        EXPECT_EQ(generatedScans(task), 4000u);
+        std::lock_guard<std::mutex> hold(events.mutex);
+        // The event due at the end, 4,000 scans, still comes: refused too.
+        std::vector<int32> expected = {0, 0, -200290};
+        if (from_callback)
+            expected.push_back(-200290);
+        EXPECT_EQ(events.write_statuses, expected);
+        ASSERT_EQ(DAQmxClearTask(task), 0);
+    }
+}
 
 TEST_F(EveryNTest, NoEventComesAfterAStop)
 {

@@ -2,7 +2,9 @@
 // does, generations that end early, and rules that do not parse.
 #include "sim_fixture.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -73,6 +75,27 @@ TEST_F(FaultsTest, AWarningRuleLetsTheCallWorkAndReturnsTheWarning)
     EXPECT_EQ(DAQmxStopTask(handleOf(9)), -200088);
 }
 
+// The rules matched as a call began stay its own while it waits, even when
+// others replace them meanwhile.
+TEST_F(FaultsTest, ARuleReplacedWhileItsCallWaitsStillCounts)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxWaitUntilTaskDone#1=200010"), 0);
+    TaskHandle task = makeTimedTask(30, 100);  // 0.3 s
+    ASSERT_EQ(write(task, ramp(30)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::thread replacer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(daqmxsim_set_fail("DAQmxSelfTestDevice=-200020, DAQmxResetDevice=-200020, "
+                                    "DAQmxCreateTask=-200020, DAQmxStartTask=-200018"),
+                  0);
+    });
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 10), 200010);
+    replacer.join();
+    EXPECT_EQ(errorText(),
+              taskError("Simulated warning injected by rule DAQmxWaitUntilTaskDone#1=200010.", "task1", 200010));
+}
+
 struct DoneCase {
     const char *rule;
     int32 status;      // what the second generation ends with
@@ -135,6 +158,12 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
         "DAQmxStartTask=--1",       "DAQmxStartTask=+-1",      "=5",
         "DAQmxStartTask@5=-1",      "done#1@x=-1",             "done#1@3=+5",
         "done@-1=-200290",          "done#1@=-1",
+        // Delays: a driver function's, in milliseconds above 0, up to an hour.
+        "done=250ms",               "done#2@3=250ms",          "DAQmxStartTask@5=250ms",
+        "DAQmxStartTask=0ms",       "DAQmxStartTask=-5ms",     "DAQmxStartTask=ms",
+        "DAQmxStartTask=+250ms",    "DAQmxStartTask=250MS",    "DAQmxStartTask=250s",
+        "DAQmxStartTask=3600001ms", "DAQmxStartTask=infms",    "DAQmxStartTask=nanms",
+        "DAQmxStartTask=2 5ms",     "DAQmxStartTask=0x10ms",
     };
     for (const char *rule : bad) {
         SCOPED_TRACE(rule);
@@ -152,10 +181,17 @@ TEST_F(FaultsTest, UnparseableRulesMakeEveryCallFailQuotingThem)
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
     EXPECT_EQ(errorText(), "Simulated driver: the fault rule \"DAQmxStartTask#3-2=-1\" from daqmxsim_set_fail cannot "
                            "be parsed: the range N-M needs a whole number M >= N.\n\nStatus Code: -209800");
+    EXPECT_EQ(daqmxsim_set_fail("done#1=250ms"), -1);
+    EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
+    EXPECT_EQ(errorText(), "Simulated driver: the fault rule \"done#1=250ms\" from daqmxsim_set_fail cannot be "
+                           "parsed: a done rule ends a generation with a STATUS; only a driver function's rule takes "
+                           "a delay.\n\nStatus Code: -209800");
     // Rules that parse, or none, put things right again.
     EXPECT_EQ(daqmxsim_set_fail(""), 0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
-    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018, DAQmxTaskControl#2=-1, done#3@7=-200290"), 0);
+    EXPECT_EQ(daqmxsim_set_fail("DAQmxStartTask=-1, done=-200018, DAQmxTaskControl#2=-1, done#3@7=-200290, "
+                                "DAQmxStartTask#2-4=0.5ms, DAQmxClearTask=3600000ms"),
+              0);
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
     EXPECT_EQ(daqmxsim_set_fail("nonsense"), -1);
     ASSERT_EQ(daqmxsim_reset(), 0);

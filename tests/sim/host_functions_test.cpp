@@ -105,7 +105,11 @@ TEST_F(HostFunctionsTest, StateFollowsARegeneratingGeneration)
     ASSERT_EQ(DAQmxStartTask(task), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const TaskState running = stateOf(task);
-    EXPECT_EQ(running.space, 0u);
+    // The generation has passed as many of the 30 rows written as it has
+    // generated scans: those rows take a write (read a moment before the
+    // count, which may have moved on by a scan).
+    EXPECT_LE(running.space, running.generated);
+    EXPECT_GE(running.space + 1, running.generated);
     EXPECT_GE(running.generated, 1u);
     EXPECT_LT(running.generated, 40u);
     EXPECT_EQ(running.done, 0u);

@@ -20,6 +20,8 @@ void SimTest::SetUp()
 {
     ASSERT_EQ(daqmxsim_reset(), 0);
     ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_latency(0.0), 0);
+    ASSERT_EQ(daqmxsim_set_wait_wakes(1), 0);
     ASSERT_EQ(daqmxsim_set_trace(nullptr), 0);
     ASSERT_EQ(daqmxsim_set_capture(nullptr), 0);
 }
@@ -29,6 +31,8 @@ void SimTest::TearDown()
     daqmxsim_set_trace(nullptr);
     daqmxsim_set_capture(nullptr);
     daqmxsim_set_devices(nullptr);
+    daqmxsim_set_triggers(nullptr);
+    daqmxsim_set_capture_limit(std::uint64_t{16} << 30);
     for (const std::string &file : files_)
         std::remove(file.c_str());
 }
@@ -85,6 +89,13 @@ int32 SimTest::write(TaskHandle task, const std::vector<double> &values, int32 *
 {
     return DAQmxWriteAnalogF64(task, static_cast<int32>(values.size() / 4), 0, timeout, DAQmx_Val_GroupByScanNumber,
                                values.data(), written, nullptr);
+}
+
+uInt64 generatedScans(TaskHandle task)
+{
+    uInt64 scans = 0;
+    EXPECT_EQ(DAQmxGetWriteTotalSampPerChanGenerated(task, &scans), 0);
+    return scans;
 }
 
 std::vector<double> ramp(std::uint64_t scans, std::size_t channels)

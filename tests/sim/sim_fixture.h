@@ -1,6 +1,7 @@
 // What the simulator's tests share: a clean simulator for every test (time
-// scale 0, no trace, capture or rules, the default devices after it),
-// temporary files, and tasks set up the way the library sets them up.
+// scale 0, no latency, waits that a stop wakes, no trace, capture or
+// rules, the default devices after it), temporary files, and tasks set up
+// the way the library sets them up.
 #ifndef DAQMXSIM_TEST_FIXTURE_H
 #define DAQMXSIM_TEST_FIXTURE_H
 
@@ -64,6 +65,9 @@ struct DoneSeen {
     std::vector<int32> get();
 };
 int32 DAQMX_CALLBACK recordDone(TaskHandle task, int32 status, void *seen);
+
+// The task's scans generated per channel, as the driver counts them.
+uInt64 generatedScans(TaskHandle task);
 
 // `scans` scans of `channels` outputs, value 1e-4 * (channels * scan +
 // channel): of four outputs within +-1 V up to 2500 scans.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -22,13 +23,6 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 std::vector<double> scans(const std::vector<double> &values, std::size_t first, std::size_t count)
 {
     return {values.begin() + 4 * first, values.begin() + 4 * (first + count)};
-}
-
-uInt64 generated(TaskHandle task)
-{
-    uInt64 n = 0;
-    EXPECT_EQ(DAQmxGetWriteTotalSampPerChanGenerated(task, &n), 0);
-    return n;
 }
 
 bool isDone(TaskHandle task)
@@ -64,14 +58,14 @@ TEST_F(StreamingTest, WritesBeforeAndWhileRunningMakeOneGeneration)
     EXPECT_EQ(space(task), 0u);
     ASSERT_EQ(DAQmxStartTask(task), 0);
     // At time scale 0 the clock keeps pace with the writes.
-    EXPECT_EQ(generated(task), 300u);
+    EXPECT_EQ(generatedScans(task), 300u);
     EXPECT_EQ(space(task), 300u);
     EXPECT_FALSE(isDone(task));
     // Blocks, one of them larger than the whole buffer.
     for (const auto &[first, count] : {std::pair{300, 100}, std::pair{400, 450}, std::pair{850, 50}}) {
         ASSERT_EQ(write(task, scans(signal, first, count), &written), 0);
         EXPECT_EQ(written, count);
-        EXPECT_EQ(generated(task), static_cast<uInt64>(first + count));
+        EXPECT_EQ(generatedScans(task), static_cast<uInt64>(first + count));
     }
     EXPECT_EQ(write(task, scans(signal, 0, 101), &written), -200289);
     EXPECT_EQ(written, 0);
@@ -82,13 +76,13 @@ TEST_F(StreamingTest, WritesBeforeAndWhileRunningMakeOneGeneration)
     ASSERT_EQ(write(task, scans(signal, 900, 100)), 0);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     EXPECT_TRUE(isDone(task));
-    EXPECT_EQ(generated(task), 1000u);
+    EXPECT_EQ(generatedScans(task), 1000u);
     EXPECT_EQ(outputs(), scans(signal, 999, 1));
     EXPECT_EQ(write(task, scans(signal, 0, 1)), -200289);
     // A stop empties the buffer for the next generation.
     ASSERT_EQ(DAQmxStopTask(task), 0);
     EXPECT_EQ(space(task), 300u);
-    EXPECT_EQ(generated(task), 1000u);
+    EXPECT_EQ(generatedScans(task), 1000u);
 }
 
 TEST_F(StreamingTest, AtTimeScaleZeroTheClockWaitsForTheWriter)
@@ -99,7 +93,7 @@ TEST_F(StreamingTest, AtTimeScaleZeroTheClockWaitsForTheWriter)
     std::this_thread::sleep_for(milliseconds(50));
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.02), -200560);
     EXPECT_FALSE(isDone(task));
-    EXPECT_EQ(generated(task), 20u);
+    EXPECT_EQ(generatedScans(task), 20u);
     ASSERT_EQ(write(task, ramp(80)), 0);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
 }
@@ -133,12 +127,12 @@ TEST_F(StreamingTest, AWriteLargerThanTheBufferWaitsForSpaceAtTheScaledRate)
     EXPECT_EQ(written, 400);
     // Its last part fitted once 400 scans were out: after 0.4 s.
     EXPECT_GE(secondsSince(start), 0.4);
-    const uInt64 out = generated(task);
+    const uInt64 out = generatedScans(task);
     EXPECT_GE(out, 400u);
     EXPECT_LT(out, 600u);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     EXPECT_GE(secondsSince(start), 0.6);
-    EXPECT_EQ(generated(task), 600u);
+    EXPECT_EQ(generatedScans(task), 600u);
     EXPECT_EQ(outputs(), scans(signal, 599, 1));
     EXPECT_EQ(seen.get(), std::vector<int32>{0});
 }
@@ -159,7 +153,7 @@ TEST_F(StreamingTest, AStopLeavesTheOutputsAtTheLastScanEvenWhenItsRowWasReused)
     EXPECT_EQ(write(task, newer, &written, 0.0), -200292);
     EXPECT_GE(written, 10);
     ASSERT_EQ(DAQmxStopTask(task), 0);
-    const uInt64 out = generated(task);
+    const uInt64 out = generatedScans(task);
     ASSERT_GE(out, 1u);
     ASSERT_LE(out, 100u);
     EXPECT_EQ(outputs(), scans(first, out - 1, 1));
@@ -187,7 +181,7 @@ TEST_F(StreamingTest, ATimeoutWritesWhatFitsAndCountsIt)
                                      "task1", -200292));
     // What was written counts: the buffer is full again.
     EXPECT_LE(space(task), 2u);
-    EXPECT_GE(generated(task), static_cast<uInt64>(first + written));
+    EXPECT_GE(generatedScans(task), static_cast<uInt64>(first + written));
     ASSERT_EQ(DAQmxStopTask(task), 0);
 }
 
@@ -207,11 +201,34 @@ TEST_F(StreamingTest, ABufferThatRunsDryStopsTheGeneration)
     EXPECT_EQ(errorText(), taskError(kUnderflowText, "task1", -200290));
     EXPECT_EQ(seen.get(), std::vector<int32>{-200290});
     EXPECT_TRUE(isDone(task));
-    EXPECT_EQ(generated(task), 50u);
+    EXPECT_EQ(generatedScans(task), 50u);
     EXPECT_EQ(outputs(), scans(signal, 49, 1));
     // A write now learns why it is too late.
     EXPECT_EQ(write(task, signal), -200290);
     EXPECT_EQ(errorText(), taskError(kUnderflowText, "task1", -200290));
+}
+
+// Below time scale 1 a buffer's worth of scans drains in no less than half
+// a second of real time (never slower than real time on that account): at
+// time scale 0.001 a host that keeps up in real time with half a second of
+// buffer, the library's default, does not run dry after half a millisecond.
+TEST_F(StreamingTest, BelowTimeScaleOneABufferLastsAtLeastHalfASecondOfRealTime)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(0.001), 0);
+    std::vector<double> signal(4 * 10000);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin(0.001 * static_cast<double>(i));
+    TaskHandle task = makeStreamTask(10000, 5000, 10000);
+    ASSERT_EQ(write(task, scans(signal, 0, 5000)), 0);
+    const auto start = Clock::now();
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    for (std::size_t at = 5000; at < 10000; at += 500) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 25,000 scans/s: ahead of real time
+        ASSERT_EQ(write(task, scans(signal, at, 500)), 0) << errorText();
+    }
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0) << errorText();
+    EXPECT_EQ(generatedScans(task), 10000u);
+    EXPECT_GE(secondsSince(start), 0.9);  // a second of signal, in real time
 }
 
 TEST_F(StreamingTest, ARuleInjectsAnUnderflowAfterSoManyScans)
@@ -227,7 +244,7 @@ TEST_F(StreamingTest, ARuleInjectsAnUnderflowAfterSoManyScans)
         if (run == 2) {
             EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -200290);
             EXPECT_EQ(errorText(), taskError(kUnderflowText, "task1", -200290));
-            EXPECT_EQ(generated(task), 30u);
+            EXPECT_EQ(generatedScans(task), 30u);
             EXPECT_EQ(outputs(), scans(signal, 29, 1));
             EXPECT_EQ(write(task, scans(signal, 40, 10)), -200290);
         } else {
@@ -248,7 +265,7 @@ TEST_F(StreamingTest, ContinuousStreamingRunsUntilStopped)
     ASSERT_EQ(DAQmxStartTask(task), 0);
     ASSERT_EQ(write(task, scans(signal, 50, 150)), 0);
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0.02), -200560);
-    EXPECT_EQ(generated(task), 200u);
+    EXPECT_EQ(generatedScans(task), 200u);
     ASSERT_EQ(DAQmxStopTask(task), 0);
     EXPECT_EQ(outputs(), scans(signal, 199, 1));
 }

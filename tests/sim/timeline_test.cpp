@@ -2,8 +2,12 @@
 // it ends, written before its waiters return.
 #include "sim_fixture.h"
 
+#include "daqmx_timing_api.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #if defined(__linux__)
@@ -119,7 +123,9 @@ TEST_F(TimelineTest, EveryEndOfAGenerationGetsARowBeforeItsWaitersReturn)
     EXPECT_EQ(seen[1].scans, 0u);  // 1000 s per scan: none was out yet
     EXPECT_EQ(seen[2].scans, 5u);
     EXPECT_EQ(seen[4].scans, 20u);
-    EXPECT_NEAR(seen[4].end - seen[4].start, 0.01, 2e-6);  // 20 scans at 1 kHz, time scale 0.5
+    // 20 scans at 1 kHz: below time scale 1 a stream's buffer of 20 ms
+    // drains in real time, for it lasts less than the floor of 0.5 s.
+    EXPECT_NEAR(seen[4].end - seen[4].start, 0.02, 2e-6);
 }
 
 // A block playback leaves dead time between its generations; a streamed
@@ -148,7 +154,7 @@ TEST_F(TimelineTest, BlocksShowTheirGapsAndAStreamIsOneRow)
     }
     EXPECT_EQ(seen[3].task, 2u);
     EXPECT_EQ(seen[3].scans, 300u);
-    EXPECT_NEAR(seen[3].end - seen[3].start, 0.15, 2e-6);
+    EXPECT_NEAR(seen[3].end - seen[3].start, 0.3, 2e-6);  // a stream's buffer of 0.3 s: in real time
 }
 
 // A host relates its own clock to the timeline through the simulator's.
@@ -182,6 +188,91 @@ TEST_F(TimelineTest, ANewFileStartsOverAndAPathThatCannotBeOpenedIsRefused)
     ASSERT_EQ(daqmxsim_set_timeline(path_.c_str()), 0);
     EXPECT_EQ(readFile(path_), std::string(kHeader) + "\n");
     EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
+}
+
+// The clock runs at 80 MHz over a whole divisor: 2,400 scans asked at 48,000
+// scans/s last 2,400 / 47,990.4 s (N = 1,667), 50.010 ms, not 50.000.
+TEST_F(TimelineTest, AGenerationLastsItsScansAtTheRateTheClockRuns)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTimedTask(2400, 48000);
+    ASSERT_EQ(write(task, ramp(2400)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NEAR(seen[0].end - seen[0].start, 2400 / (80e6 / 1667), 2e-6);
+}
+
+// A triggered generation starts at its edge, not at its arm: the moment of
+// the control call's edge, or the schedule's, SECONDS after the arm scaled
+// by the time scale (here 0.2 s at 0.5).
+TEST_F(TimelineTest, ATriggeredGenerationStartsAtItsEdge)
+{
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9185;" MODULE "=NI 9263"), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(0.5), 0);
+    TaskHandle task = makeTimedTask(10, 1000);
+    ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(task, "/" CHASSIS "/PFI0", DAQmx_Val_Falling), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double fired_from = daqmxsim_clock();
+    ASSERT_EQ(daqmxsim_fire_trigger("/" CHASSIS "/PFI0"), 0);
+    const double fired_to = daqmxsim_clock();
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(daqmxsim_set_triggers("/" CHASSIS "/PFI0@0.2"), 0);
+    const double armed_from = daqmxsim_clock();
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    const double armed_to = daqmxsim_clock();
+    ASSERT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 2u);
+    constexpr double kPrinted = 1e-6;  // the file's six decimals
+    EXPECT_GE(seen[0].start, fired_from - kPrinted);
+    EXPECT_LE(seen[0].start, fired_to + kPrinted);
+    EXPECT_GE(seen[1].start, armed_from + 0.1 - kPrinted);
+    EXPECT_LE(seen[1].start, armed_to + 0.1 + kPrinted);
+    for (const Row &row : seen) {
+        EXPECT_EQ(row.scans, 10u);
+        EXPECT_NEAR(row.end - row.start, 0.005, 2e-6);  // 10 scans at 1 kHz, time scale 0.5
+    }
+}
+
+// A generation whose capture failed ends with the failure's status, and
+// its row says so: a numbered capture file that cannot be made (here: a
+// folder of its name), or a capture at its limit.
+TEST_F(TimelineTest, AGenerationWhoseCaptureFailedHasTheFailuresStatus)
+{
+    const std::string capture = tempPath("failing.wav");
+    const std::string second = tempPath("failing-2.wav");
+    ASSERT_TRUE(std::filesystem::create_directory(second));
+    ASSERT_EQ(daqmxsim_set_capture(capture.c_str()), 0);
+    TaskHandle task = makeTask();
+    for (const double rate : {1000.0, 500.0}) {
+        ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 4), 0);
+        ASSERT_EQ(write(task, ramp(4)), 0);
+        ASSERT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), rate == 1000.0 ? 0 : -209800);
+        if (rate == 1000.0) {
+            ASSERT_EQ(DAQmxStopTask(task), 0);
+        }
+    }
+    std::filesystem::remove(second);
+    ASSERT_EQ(daqmxsim_set_capture(capture.c_str()), 0);  // a setting that can be used again
+    ASSERT_EQ(daqmxsim_set_capture_limit(5 * 32), 0);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 500, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
+    ASSERT_EQ(write(task, ramp(4)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+    ASSERT_EQ(daqmxsim_set_capture_limit(0), 0);
+    const std::vector<Row> seen = rows();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].status, 0);
+    EXPECT_EQ(seen[1].status, -209800);
+    EXPECT_EQ(seen[2].status, -209800);
+    EXPECT_EQ(seen[2].scans, 5u);
 }
 
 // A row that the file cannot take (here: a file size limit) is a setting

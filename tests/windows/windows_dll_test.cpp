@@ -18,6 +18,7 @@
 #include "aoquad_host.h"
 #include "daqmx_api.h"
 #include "daqmx_attribute_api.h"
+#include "daqmx_timing_api.h"
 #include "daqmxsim.h"
 
 namespace {
@@ -408,6 +409,18 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcallButTheVariadicOnes)
     calls["DAQmxSetWriteAttribute"].p(nullptr).u(DAQmx_Write_RegenMode).u(DAQmx_Val_AllowRegen);
     calls["DAQmxGetBufferAttribute"].p(nullptr).u(DAQmx_Buf_Output_BufSize).p(&value);
     calls["DAQmxSetBufferAttribute"].p(nullptr).u(DAQmx_Buf_Output_BufSize).u(10);
+    calls["DAQmxSetTimingAttribute"].p(nullptr).u(DAQmx_SampQuant_SampPerChan).u64(10);
+    calls["DAQmxGetTrigAttribute"].p(nullptr).u(DAQmx_DigEdge_StartTrig_Src).p(text).u(sizeof text);
+    calls["DAQmxSetTrigAttribute"].p(nullptr).u(DAQmx_DigEdge_StartTrig_Src).p("/cDAQ1/PFI0");
+    // Timing, triggers, exported signals and unscaled writes.
+    const std::int32_t codes[4] = {0, 0, 0, 0};
+    calls["DAQmxResetTimingAttribute"].p(nullptr).u(DAQmx_SampClk_Rate);
+    calls["DAQmxResetTrigAttribute"].p(nullptr).u(DAQmx_StartTrig_Type);
+    calls["DAQmxCfgDigEdgeStartTrig"].p(nullptr).p("/cDAQ1/PFI0").u(DAQmx_Val_Rising);
+    calls["DAQmxDisableStartTrig"].p(nullptr);
+    calls["DAQmxExportSignal"].p(nullptr).u(DAQmx_Val_SampleClock).p("/cDAQ1/PFI1");
+    for (const char *writer : {"DAQmxWriteBinaryI16", "DAQmxWriteBinaryU16", "DAQmxWriteBinaryI32"})
+        calls[writer].p(nullptr).u(1).u(0).f64(10.0).u(DAQmx_Val_GroupByScanNumber).p(codes).p(&written).p(nullptr);
 
     const auto probe = [&](const char *name, unsigned declared) {
         SCOPED_TRACE(name);
@@ -424,6 +437,7 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcallButTheVariadicOnes)
     AOQUAD_DAQMX_FUNCTIONS(AOQUAD_PROBE)
     AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_PROBE)
     DAQMX_PACKAGE_FUNCTIONS(AOQUAD_PROBE)
+    DAQMX_TIMING_FUNCTIONS(AOQUAD_PROBE)
 #undef AOQUAD_PROBE
     // The caller removes a variadic function's arguments: it removes none.
     const auto probe_cdecl = [&](const char *name) {
@@ -436,6 +450,7 @@ TEST(SimulatedDriver32, EveryDriverFunctionIsStdcallButTheVariadicOnes)
     };
 #define AOQUAD_PROBE_CDECL(name) probe_cdecl(#name);
     DAQMX_ATTRIBUTE_FUNCTIONS(AOQUAD_PROBE_CDECL)
+    DAQMX_TIMING_ATTRIBUTE_FUNCTIONS(AOQUAD_PROBE_CDECL)
 #undef AOQUAD_PROBE_CDECL
     EXPECT_NE(task, nullptr) << "DAQmxCreateTask read its arguments wrongly";
     calls["DAQmxClearTask"].p(task);
