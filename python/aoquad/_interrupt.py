@@ -9,9 +9,9 @@ while it blocks; a thread of the package's own waits on that socket and, on
 SIGINT, aborts what the call waits for. The call returns, and Python raises
 the KeyboardInterrupt at once.
 
-Where the package cannot do that, calls come in short slices, as before: a
-SIGINT handler of the program's own (what it does is the program's affair,
-and it runs only between calls), or a wakeup socket the program has set
+Where the package cannot do that, calls come in short slices, between which
+Python runs the handler: under a SIGINT handler of the program's own (what
+it does is the program's affair), or a wakeup socket the program has set
 itself (asyncio's, say)."""
 
 from __future__ import annotations
@@ -96,6 +96,12 @@ def _forget_the_watcher() -> None:
     the next use."""
     global _watcher, _watcher_lock
     if _watcher is not None:
+        try:  # forked while a call of the parent's main thread blocked: not the child's
+            previous = signal.set_wakeup_fd(-1)
+            if previous not in (-1, _watcher.fileno):
+                signal.set_wakeup_fd(previous)
+        except (ValueError, OSError):
+            pass
         _watcher.close()
     _watcher = None
     _watcher_lock = threading.Lock()
