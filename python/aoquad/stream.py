@@ -20,25 +20,27 @@ from .playback import Playback
 if TYPE_CHECKING:
     from .outputs import Outputs
 
-def _addresses_of(block: ArrayLike):
-    """The block as four float64 channels, its scans, and the address of
-    each channel: a
-    C-contiguous (4, n) float64 array as it is (the common case, checked
-    cheaply), anything else as channels_of makes it."""
-    if (type(block) is np.ndarray and block.dtype.char == "d" and block.ndim == 2
-            and block.shape[0] == 4 and block.flags.c_contiguous):
-        scans = block.shape[1]
-        base, step = block.ctypes.data, 8 * scans
-        return block, scans, (base, base + step, base + 2 * step, base + 3 * step)
-    channels = channels_of(block, "block")
-    return channels, len(channels[0]), tuple(channel.ctypes.data for channel in channels)
-
-
 # The first call of a write hands over the whole block, so that the
 # library checks its range at once (a value out of range refuses all of
 # it); the calls after it, while the buffer is full, hand over at most this
 # many scans, so that a long block is not checked over again at each slice.
 _LATER_SCANS = 1 << 16
+
+_FLOAT64 = np.dtype(np.float64)
+
+
+def _addresses_of(block: ArrayLike):
+    """The block as four float64 channels, its scans, and the address of
+    each channel: a C-contiguous, aligned (4, n) array of native float64
+    as it is (the common case, checked cheaply: this runs at every write),
+    anything else as channels_of makes it."""
+    if (type(block) is np.ndarray and block.dtype == _FLOAT64 and block.ndim == 2
+            and block.shape[0] == 4 and block.flags.c_contiguous and block.flags.aligned):
+        scans = block.shape[1]
+        base, step = block.ctypes.data, 8 * scans
+        return block, scans, (base, base + step, base + 2 * step, base + 3 * step)
+    channels = channels_of(block, "block")
+    return channels, len(channels[0]), tuple(channel.ctypes.data for channel in channels)
 
 
 class Stream(Playback):

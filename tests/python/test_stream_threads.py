@@ -1,5 +1,6 @@
-"""A stream written from several threads, and Ctrl+C while a write or a
-wait blocks in one long call of the library."""
+"""Stream.write: blocks of every layout, a stream written from several
+threads, and Ctrl+C while a write or a wait blocks in one long call of the
+library."""
 
 import os
 import signal
@@ -20,6 +21,25 @@ def tagged(thread, k, scans):
     """Block k of a thread: every scan says whose block it is and where."""
     return np.stack([np.full(scans, thread / 10), np.full(scans, k / 100),
                      np.arange(scans) / scans, np.linspace(-1, 1, scans)])
+
+
+def test_blocks_of_every_layout_play_as_their_values(sim):
+    values = tagged(1, 2, 300)
+    blocks = [values,                                   # the common case, taken as it is
+              values.astype(">f8"),                     # not in the machine's byte order
+              np.asfortranarray(values),                # column-major
+              np.repeat(values, 2, axis=1)[:, ::2],     # strided
+              values.astype(np.float32),                # converted
+              list(values),                             # four 1-D arrays
+              np.ascontiguousarray(values[:, :0])]      # no scan
+    with aoquad.Outputs() as outputs:
+        with outputs.stream(1000) as stream:
+            for block in blocks:
+                stream.write(block)
+    expected = np.concatenate([np.asarray(b, dtype=np.float64).reshape(4, -1) for b in blocks],
+                              axis=1)
+    assert stream.written == expected.shape[1]
+    assert np.array_equal(np.asarray(read_wav(sim.capture).samples), expected.T)
 
 
 def test_writes_from_several_threads_each_go_in_whole_and_in_order(sim):
