@@ -70,7 +70,7 @@ TEST_F(Devices, ATextTooLongForTheBufferIsCutAndTerminated)
     const auto size = static_cast<int32>(whole.size());
     EXPECT_EQ(listed(status, size + 1), whole);
     EXPECT_EQ(status, 0);
-    for (const int32 small : {size, 40, 1}) {
+    for (const int32 small : {size, int32{40}, int32{1}}) {
         SCOPED_TRACE(small);
         EXPECT_EQ(listed(status, small), whole.substr(0, static_cast<std::size_t>(small - 1)));
         EXPECT_EQ(status, AOQUAD_ERROR_INVALID_ARGUMENT);
