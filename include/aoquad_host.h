@@ -1,8 +1,9 @@
 /*
- * aoquad for programs: gapless, interruptible playback on the four analog
- * outputs (ao0:3) of a C-series module, with status codes and readable
- * errors. Plain C (C99 and C++), cdecl, exported under plain names; usable
- * from MATLAB's loadlibrary and Python's ctypes.
+ * aoquad for programs: gapless, interruptible playback on any analog
+ * outputs a lab has (the four ao0:3 of a C-series module by default, or
+ * any list of channels, played in step by one task), with status codes and
+ * readable errors. Plain C (C99 and C++), cdecl, exported under plain
+ * names; usable from MATLAB's loadlibrary and Python's ctypes.
  *
  * Nothing here prints, reads standard input or waits for a key. Every
  * function returns a status:
@@ -26,6 +27,11 @@
 extern "C" {
 #endif
 
+/* The version of this header; aoquad_version gives the loaded library's. */
+#define AOQUAD_VERSION_MAJOR 1
+#define AOQUAD_VERSION_MINOR 2
+#define AOQUAD_VERSION_PATCH 0
+
 /* The library's own status codes: never equal to a driver's code. */
 #define AOQUAD_ERROR_INVALID_ARGUMENT (-1000001) /* refused before any driver call */
 #define AOQUAD_ERROR_INVALID_HANDLE   (-1000002) /* NULL, closed or never opened */
@@ -36,7 +42,7 @@ extern "C" {
 #define AOQUAD_ERROR_ABORTED          (-1000007) /* wait: the playback was aborted */
 #define AOQUAD_ERROR_NO_STREAM        (-1000008) /* stream_write/_end: no stream takes scans */
 
-/* The four outputs of one module. Opaque: only the library reads it. */
+/* The outputs of one channel list. Opaque: only the library reads it. */
 typedef struct aoquad_outputs aoquad_outputs;
 
 /* Opens the outputs <device>Mod1/ao0:3 with the declared range
@@ -49,11 +55,47 @@ typedef struct aoquad_outputs aoquad_outputs;
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_open(const char *device, float64 minVolts,
     float64 maxVolts, aoquad_outputs **outputs);
 
+/* Opens the outputs of `channels`, the driver's list of physical channels
+ * (cDAQ1Mod2/ao0:3, cDAQ1Mod1/ao1, cDAQ1Mod1/ao0:3,cDAQ1Mod3/ao0:15,
+ * Dev1/ao0:1; ranges in either direction), with the declared range
+ * [minVolts, maxVolts] for all. NULL or "" opens what aoquad_outputs_open
+ * opens with device NULL. All the channels are one task with one sample
+ * clock: they play in step. The library expands the list itself and
+ * refuses one it cannot read, or of more than 256 channels, with
+ * AOQUAD_ERROR_INVALID_ARGUMENT before any driver call. Self-tests the
+ * chassis of each module the list names, once per chassis (or the device
+ * itself where it has none), retrying as aoquad_outputs_open does, then has
+ * the driver check the list (a task made with its channels at the widest
+ * range the devices report, and cleared): a list the driver refuses fails
+ * the open with its status and text. A declared range the module cannot
+ * produce is refused at the first set or play. A chassis plays one
+ * sample-clock-timed output task at a time: outputs on two modules of one
+ * chassis cannot play at once (the second start is the driver's -50103);
+ * channels that must play together belong in one list. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_open_channels(const char *channels,
+    float64 minVolts, float64 maxVolts, aoquad_outputs **outputs);
+
+/* *count: the outputs' channel count; names (may be NULL): the channels as
+ * the driver lists them, expanded and comma-separated ("cDAQ1Mod2/ao0,
+ * cDAQ1Mod2/ao1"), cut and terminated with AOQUAD_ERROR_INVALID_ARGUMENT
+ * when size bytes do not hold them. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_channels(aoquad_outputs *outputs, int32 *count,
+    char *names, int32 size);
+
+/* Every function below that takes four arrays (or four levels) works on
+ * outputs of four channels and is refused with AOQUAD_ERROR_INVALID_ARGUMENT
+ * on any other count; its _n form takes any count, as an array of
+ * nChannels pointers (nChannels must be the outputs' count), and otherwise
+ * behaves as it does. */
+
 /* Sets all four outputs at once to levels[0..3] (volts), software-timed.
  * The task stays open between calls, so repeated calls are fast.
  * AOQUAD_ERROR_BUSY while a playback runs. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_set(aoquad_outputs *outputs,
     const float64 levels[4]);
+
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_set_n(aoquad_outputs *outputs,
+    const float64 *levels, int32 nChannels);
 
 /* Plays nObs scans (nObs >= 2) of the four arrays at rate scans per second
  * as one continuous, sample-clock-timed generation: every scan once, no gap
@@ -65,14 +107,21 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_set(aoquad_outputs *outputs,
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_play(aoquad_outputs *outputs,
     const float64 *ch0, const float64 *ch1, const float64 *ch2, const float64 *ch3,
     int64 nObs, float64 rate, int32 blockLength);
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_play_n(aoquad_outputs *outputs,
+    const float64 *const *channels, int32 nChannels, int64 nObs, float64 rate,
+    int32 blockLength);
 
-/* As aoquad_outputs_play, but returns as soon as the generation runs.
+/* As aoquad_outputs_play, but returns as soon as the generation runs (or
+ * is armed, with a start_trigger setting).
  * The four arrays must stay valid and unchanged until aoquad_outputs_wait
  * has returned 0 or an error, or aoquad_outputs_abort or
  * aoquad_outputs_close has returned. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_start(aoquad_outputs *outputs,
     const float64 *ch0, const float64 *ch1, const float64 *ch2, const float64 *ch3,
     int64 nObs, float64 rate, int32 blockLength);
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_start_n(aoquad_outputs *outputs,
+    const float64 *const *channels, int32 nChannels, int64 nObs, float64 rate,
+    int32 blockLength);
 
 /* Waits up to timeoutSeconds (negative: without limit) for the playback
  * to end. AOQUAD_ERROR_TIMED_OUT while it goes on. Once it has ended,
@@ -84,13 +133,25 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_wait(aoquad_outputs *outputs,
     float64 timeoutSeconds);
 
 /* *generated: scans per channel generated so far by the current or last
- * playback (0 before any; what was generated before a failure or abort). */
+ * playback (0 before any, and while it is armed; what was generated before
+ * a failure or abort), as the library last counted them: it counts at
+ * least every 100 ms while a playback runs, and answers at once. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_progress(aoquad_outputs *outputs,
     int64 *generated);
 
-/* Stops a running playback within 100 ms and returns once the library no
- * longer reads the caller's arrays; the outputs hold the last sample
- * generated. 0 when nothing runs. */
+/* *rate: the rate the sample clock runs at for the current or last
+ * playback, as the driver reports it (the clock is derived from a timebase
+ * by a whole divisor, so that it may differ a little from the rate asked
+ * for); 0 before any. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_actual_rate(aoquad_outputs *outputs,
+    float64 *rate);
+
+/* Stops a running (or armed) playback within 100 ms and returns once the
+ * library no longer reads the caller's arrays; the outputs hold the last
+ * sample generated (with after_playback zero: they are at 0 V). 0 when
+ * nothing runs. Where another thread's driver call for the playback is
+ * under way and slow, abort returns within about 100 ms plus its own
+ * driver calls, and that thread clears the task once its call returns. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_abort(aoquad_outputs *outputs);
 
 /* Aborts what runs, clears every task and frees the handle, even when a
@@ -114,13 +175,18 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_close(aoquad_outputs *outputs);
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_loop(aoquad_outputs *outputs,
     const float64 *ch0, const float64 *ch1, const float64 *ch2, const float64 *ch3,
     int64 nObs, float64 rate, int64 repeats);
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_loop_n(aoquad_outputs *outputs,
+    const float64 *const *channels, int32 nChannels, int64 nObs, float64 rate,
+    int64 repeats);
 
 /* Prepares a stream: a continuous generation at rate scans per second of
  * the scans that aoquad_outputs_stream_write hands over, each generated
  * once. bufferScans is the driver's buffer (0: sized at the first write, as
- * the larger of about 0.5 s and twice that write). The generation starts
- * once writes have filled the buffer, or at aoquad_outputs_stream_end if
- * fewer scans came. From here until the stream has ended, set, play, start,
+ * the larger of about 0.5 s and twice that write; otherwise at least 2, the
+ * fewest scans a buffered generation plays). The generation starts once
+ * writes have filled the buffer, or at aoquad_outputs_stream_end if fewer
+ * scans came (at least 2: a stream_end after 1 scan is refused, and the
+ * stream goes on). From here until the stream has ended, set, play, start,
  * loop and stream_begin return AOQUAD_ERROR_BUSY on this handle. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_begin(aoquad_outputs *outputs,
     float64 rate, int32 bufferScans);
@@ -143,12 +209,53 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_begin(aoquad_outputs *outputs
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_write(aoquad_outputs *outputs,
     const float64 *ch0, const float64 *ch1, const float64 *ch2, const float64 *ch3,
     int32 nScans, float64 timeoutSeconds, int32 *written);
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_write_n(aoquad_outputs *outputs,
+    const float64 *const *channels, int32 nChannels, int32 nScans,
+    float64 timeoutSeconds, int32 *written);
 
 /* No more scans will come: the playback ends after the last scan written,
  * and aoquad_outputs_wait then returns 0. Returns at once. A second call
  * while the last scans play returns 0; AOQUAD_ERROR_NO_STREAM without a
  * stream, or once it has ended, failed or was aborted. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_end(aoquad_outputs *outputs);
+
+/* Settings that hold for every playback started after them, by name and
+ * value (text); AOQUAD_ERROR_BUSY while a playback runs:
+ *   start_trigger       "" (default: none), or a terminal such as
+ *                       /cDAQ1/PFI0: the generation waits for a digital
+ *                       edge there. start, loop and a stream's first full
+ *                       buffer return once it is armed; play blocks until
+ *                       the end; progress is 0 and wait times out while it
+ *                       is armed; abort and close end it within 100 ms. A
+ *                       terminal the device has not got fails the start
+ *                       with the driver's status.
+ *   start_trigger_edge  rising (default) or falling.
+ *   after_playback      hold (default: the outputs keep the last sample
+ *                       generated) or zero: once a playback's generation
+ *                       has ended (completed, aborted, closed or failed),
+ *                       every output is set to 0 V, software-timed, before
+ *                       wait, play, abort or close return; a failure to
+ *                       do so replaces a status of 0 or
+ *                       AOQUAD_ERROR_ABORTED. Refused on outputs whose
+ *                       declared range excludes 0 V.
+ * An unknown name or a value the setting cannot take is
+ * AOQUAD_ERROR_INVALID_ARGUMENT, with a text that lists what it takes. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_configure(aoquad_outputs *outputs,
+    const char *name, const char *value);
+/* The value of the setting `name` as text, cut and terminated with
+ * AOQUAD_ERROR_INVALID_ARGUMENT when size bytes do not hold it. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_setting(aoquad_outputs *outputs,
+    const char *name, char *value, int32 size);
+
+/* The version of the library that is loaded (semantic versioning). */
+AOQUAD_API int32 AOQUAD_CALL aoquad_version(int32 *major, int32 *minor, int32 *patch);
+
+/* One line for any status: "success" for 0, each of the library's codes,
+ * a driver's status by the driver's own text (when the driver can be
+ * loaded), else "driver status N". AOQUAD_ERROR_INVALID_ARGUMENT for a NULL
+ * or empty buffer, or one too small (the text is then cut and
+ * terminated). */
+AOQUAD_API int32 AOQUAD_CALL aoquad_status_text(int32 status, char *text, int32 size);
 
 /* The calling thread's last failure or warning: returns its status (0 if
  * there was none) and writes into text (size bytes, always terminated when
@@ -157,17 +264,18 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_end(aoquad_outputs *outputs);
 AOQUAD_API int32 AOQUAD_CALL aoquad_last_error(char *text, int32 size);
 
 /* Which driver is in use (simulated or the vendor's), the file it was
- * loaded from, its version, and the product type of the device of the most
- * recently opened live handle: one "name: value" line each. */
+ * loaded from, its version, and the product type of each device the
+ * channels of the most recently opened live handle name (chassis first,
+ * comma-separated): one "name: value" line each. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_driver_info(char *text, int32 size);
 
 /* The devices the driver knows, one line each, "NAME\tPRODUCT\tCHANNELS\n":
  * the device's name, its product type, and its analog outputs as the
  * driver lists them (comma-separated, "cDAQ1Mod1/ao0, cDAQ1Mod1/ao1, ...";
  * empty for a chassis or a device without analog outputs), in the
- * driver's order; "" when it knows none. A text longer than size bytes is
- * cut and terminated, with AOQUAD_ERROR_INVALID_ARGUMENT, as is a NULL or
- * empty buffer; since version 1.2. */
+ * driver's order; "" when it knows none. Cut and terminated with
+ * AOQUAD_ERROR_INVALID_ARGUMENT when size bytes do not hold it; a NULL or
+ * empty buffer is refused so before any driver call. Since version 1.2. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_devices(char *text, int32 size);
 
 #ifdef __cplusplus

@@ -2,11 +2,11 @@
 
 #include "play_signals.h"
 
-#include <stdio.h>
-
 /* The driver's status when the generation ran dry before the host wrote
- * the next scans. */
-static const int32 kUnderflow = -200290;
+ * the next scans: DAQMX_STATUS_RAN_DRY. */
+#include "daqmx_status.h"
+
+#include <stdio.h>
 
 int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
                     Block *block, double rate, int64_t *scans)
@@ -43,7 +43,7 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
 /* The library's error, with what it means when the input was too slow. */
 static int failed(const Host *host, int32 status)
 {
-    report(host, status == kUnderflow ? "the input did not keep up with the playback: " : "");
+    report(host, status == DAQMX_STATUS_RAN_DRY ? "the input did not keep up with the playback: " : "");
     return 1;
 }
 

@@ -414,7 +414,7 @@ void loadBinding(const char *path, Binding &out)
     out.host = HostApi{};
 #define AOQUAD_RESOLVE_OPTIONAL(name)                                         \
     out.host.name = reinterpret_cast<decltype(out.host.name)>(findFunction(library, #name));
-    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_RESOLVE_OPTIONAL)
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_RESOLVE_OPTIONAL)
 #undef AOQUAD_RESOLVE_OPTIONAL
     out.optional = OptionalApi{};
 #define AOQUAD_RESOLVE_OPTIONAL(name, type)                                   \

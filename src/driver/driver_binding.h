@@ -24,15 +24,30 @@ struct Api {
 #undef AOQUAD_API_FIELD
 };
 
+// The host interface's functions that the library calls: those of
+// AOQUAD_DAQMX_HOST_FUNCTIONS but the write-space query, which the
+// simulated chassis serves and the player needs not (its writes wait for
+// room in bounded slices).
+#define AOQUAD_BINDING_HOST_FUNCTIONS(X)                                      \
+    X(DAQmxSetWriteRegenMode)                                                 \
+    X(DAQmxGetWriteTotalSampPerChanGenerated)                                 \
+    X(DAQmxIsTaskDone)                                                        \
+    X(DAQmxTaskControl)                                                       \
+    X(DAQmxGetErrorString)                                                    \
+    X(DAQmxGetSysNIDAQMajorVersion)                                           \
+    X(DAQmxGetSysNIDAQMinorVersion)                                           \
+    X(DAQmxGetDevProductType)                                                 \
+    X(DAQmxGetDevIsSimulated)
+
 // The host interface's functions; a null entry is missing from the driver.
 struct HostApi {
 #define AOQUAD_API_FIELD(name) decltype(&::name) name;
-    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_API_FIELD)
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_API_FIELD)
 #undef AOQUAD_API_FIELD
 };
 
 // Functions of the host interface that it calls only when the driver has
-// them (the attribute getters); null when missing.
+// them (the attribute getters and the start trigger); null when missing.
 struct OptionalApi {
 #define AOQUAD_API_FIELD(name, type) type name;
     AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(AOQUAD_API_FIELD)

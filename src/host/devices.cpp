@@ -4,9 +4,9 @@
 #include "devices.h"
 
 #include "aoquad_host.h"
-#include "host_driver.h"
 
 #include "common/pod_array.h"
+#include "driver/daqmx_status.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -15,14 +15,9 @@
 namespace aoquad::host {
 namespace {
 
-constexpr int32 kBufferTooSmall = -200228;
-// A device listed by name that is gone by the time it is read.
-constexpr int32 kUnknownDevice = -200220;
-// Attributes that a device has not got: a chassis's analog outputs.
-constexpr int32 kNotApplicable = -200452;
-constexpr int32 kUnknownAttribute = -200197;
 // A value may grow between the driver's size of it and its read.
 constexpr int kReadTries = 4;
+constexpr char kWhat[] = "The devices' text";
 
 // A text on the heap that grows as it is added to; every way of adding
 // returns false when memory is refused, and leaves the text as it was.
@@ -93,7 +88,7 @@ int32 readString(Read &&read, GrowingText &value)
         if (buffer == nullptr)
             return AOQUAD_ERROR_OUT_OF_MEMORY;
         const int32 status = read(buffer, static_cast<uInt32>(size));
-        if (status == kBufferTooSmall && tries < kReadTries)
+        if (status == DAQMX_STATUS_BUFFER_TOO_SMALL && tries < kReadTries)
             continue;
         value.settle(size);
         return status;
@@ -190,16 +185,17 @@ bool forEachDevice(const driver::Binding &binding, Outcome &out, Each &&each)
             };
         };
         const int32 typed = readString(attribute(AOQUAD_DAQMX_DEV_PRODUCT_TYPE), product);
-        if (typed == kUnknownDevice)
+        if (typed == DAQMX_STATUS_UNKNOWN_DEVICE)
             continue;  // gone since it was listed
         if (failedRead(binding, typed, out,
                        "Reading the product type of %s (DAQmxGetDeviceAttribute)", name.get()))
             return false;
         const int32 outputs = readString(attribute(AOQUAD_DAQMX_DEV_AO_PHYSICAL_CHANNELS), channels);
-        if (outputs == kUnknownDevice)
+        if (outputs == DAQMX_STATUS_UNKNOWN_DEVICE)
             continue;
         // A device without analog outputs may have no such attribute.
-        if (outputs == kNotApplicable || outputs == kUnknownAttribute)
+        if (outputs == DAQMX_STATUS_ATTRIBUTE_NOT_APPLICABLE ||
+            outputs == DAQMX_STATUS_UNKNOWN_ATTRIBUTE)
             channels.clear();
         else if (failedRead(binding, outputs, out,
                             "Reading the analog outputs of %s (DAQmxGetDeviceAttribute)",
@@ -246,7 +242,7 @@ bool addOutputs(GrowingText &line, const DeviceView &device)
 
 void nameKnownDevices(const driver::Binding &binding, Outcome &out)
 {
-    if (out.status != kUnknownDevice)
+    if (out.status != DAQMX_STATUS_UNKNOWN_DEVICE)
         return;
     GrowingText line;
     Outcome listing;
@@ -270,24 +266,24 @@ using namespace aoquad::host;
 
 extern "C" int32 aoquad_devices(char *text, int32 size)
 {
-    Outcome out;
-    if (text == nullptr || size <= 0) {
-        out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The text buffer is NULL or of no size");
-    } else if (const aoquad::driver::Binding *binding = loadedDriver(out)) {
-        GrowingText lines;
-        const bool listed = forEachDevice(*binding, out, [&](const DeviceView &device) {
-            return lines.add(device.name) && lines.add("\t") && lines.add(device.product) &&
-                   lines.add("\t") && lines.add(device.channels) && lines.add("\n");
-        });
-        copyText(text, size, listed ? lines.get() : "");
-        if (listed && lines.length() >= static_cast<std::size_t>(size))
-            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
-                    "The devices' text takes %lu bytes with its terminator: the buffer of %ld "
-                    "bytes holds it cut short",
-                    static_cast<unsigned long>(lines.length() + 1), static_cast<long>(size));
-    } else {
-        copyText(text, size, "");
+    aoquad::Outcome out;
+    GrowingText lines;
+    // A NULL or empty buffer is refused below, before any driver call.
+    if (text != nullptr && size > 0) {
+        const aoquad::driver::Binding &binding = aoquad::driver::processBinding();
+        if (!binding.loaded)
+            out.own(AOQUAD_ERROR_DRIVER_MISSING, "%s", binding.error);
+        else if (!forEachDevice(binding, out, [&](const DeviceView &device) {
+                     return lines.add(device.name) && lines.add("\t") &&
+                            lines.add(device.product) && lines.add("\t") &&
+                            lines.add(device.channels) && lines.add("\n");
+                 }))
+            lines.clear();
     }
+    if (out.failed())
+        aoquad::copyText(text, size, "");
+    else
+        aoquad::copyTextChecked(text, size, lines.get(), kWhat, out);
     out.name("aoquad_devices");
-    return report(out);
+    return aoquad::report(out);
 }

@@ -3,7 +3,7 @@
 #ifndef AOQUAD_HOST_DEVICES_H
 #define AOQUAD_HOST_DEVICES_H
 
-#include "outcome.h"
+#include "driver/outcome.h"
 
 namespace aoquad::host {
 

@@ -2,7 +2,7 @@
 // version, and what the device of the newest live handle is.
 #include "aoquad_host.h"
 
-#include "outcome.h"
+#include "open_outputs.h"
 #include "outputs.h"
 #include "registry.h"
 
@@ -16,6 +16,7 @@
 
 namespace aoquad::host {
 namespace {
+
 
 constexpr const char *kDriverName =
     AOQUAD_DRIVER_SIMULATED ? "simulated chassis (aoquad's stand-in for NI-DAQmx)" : "NI-DAQmx";
@@ -72,6 +73,8 @@ void addProductType(Text &info, const driver::Binding &binding, const char *devi
     info.add("%s%s", type, isSimulated ? ", simulated" : "");
 }
 
+// Each chassis the channels name, followed by its modules; a device with
+// no chassis on its own.
 void addDevice(Text &info, const driver::Binding &binding)
 {
     const OutputsRef newest = newestOutputs();
@@ -79,17 +82,39 @@ void addDevice(Text &info, const driver::Binding &binding)
         info.add("none open");
         return;
     }
-    info.add("%s (", newest->device());
-    addProductType(info, binding, newest->device());
-    info.add("), module %s (", newest->module());
-    addProductType(info, binding, newest->module());
-    info.add(")");
+    const ChannelList &list = newest->channels();
+    char chassis[kMostChannels][kDeviceSize];
+    for (std::int32_t d = 0; d < list.deviceCount; ++d)
+        chassisOf(binding, list.devices[d], chassis[d]);
+    bool listed[kMostChannels] = {};
+    const char *separator = "";
+    for (std::int32_t d = 0; d < list.deviceCount; ++d) {
+        if (listed[d])
+            continue;
+        const char *own = chassis[d];
+        info.add("%s%s (", separator, own);
+        addProductType(info, binding, own);
+        info.add(")");
+        separator = ", ";
+        listed[d] = std::strcmp(own, list.devices[d]) == 0;
+        for (std::int32_t m = 0; m < list.deviceCount; ++m) {
+            if (listed[m] || std::strcmp(chassis[m], own) != 0)
+                continue;
+            listed[m] = true;
+            info.add(", module %s (", list.devices[m]);
+            addProductType(info, binding, list.devices[m]);
+            info.add(")");
+        }
+    }
 }
 
 }  // namespace
 }  // namespace aoquad::host
 
 using namespace aoquad::host;
+using aoquad::Outcome;
+using aoquad::copyText;
+using aoquad::report;
 
 extern "C" int32 aoquad_driver_info(char *text, int32 size)
 {

@@ -1,10 +1,14 @@
 #include "outputs.h"
 
-#include "host_driver.h"
-#include "number_text.h"
+#include "open_outputs.h"
+#include "registry.h"
+
+#include "common/number_text.h"
+#include "driver/daqmx_status.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 namespace aoquad::host {
 namespace {
@@ -15,15 +19,57 @@ constexpr float64 kLevelsTimeoutSeconds = 10.0;
 // Room for a task's name: "aoquad_<number>_stream_<number>" at the most.
 constexpr std::size_t kTaskNameSize = 64;
 
+// "a, b, c, d": the levels of a set, the first eight of a longer one.
+struct LevelsText {
+    char text[512];
+};
+
+LevelsText levelsText(const float64 *levels, std::int32_t count)
+{
+    LevelsText line{};
+    std::size_t used = 0;
+    for (std::int32_t c = 0; c < count && c < 8; ++c) {
+        const int n = std::snprintf(line.text + used, sizeof line.text - used, "%s%s",
+                                    c > 0 ? ", " : "", exactNumber(levels[c]).text);
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (count > 8)
+        std::snprintf(line.text + used, sizeof line.text - used, ", ... (%d levels)",
+                      static_cast<int>(count));
+    return line;
+}
+
+// What explainReserved gathers: the chassis of these outputs, and the
+// channels of others of this process that play on one of them.
+struct Sharing {
+    const driver::Binding *binding;
+    const ChannelList *mine;
+    char (*chassis)[kDeviceSize];
+    char names[1024];
+};
+
+bool sharesChassis(const driver::Binding &binding, const ChannelList &list,
+                   const char (*chassis)[kDeviceSize], std::int32_t count)
+{
+    for (std::int32_t d = 0; d < list.deviceCount; ++d) {
+        char theirs[kDeviceSize];
+        chassisOf(binding, list.devices[d], theirs);
+        for (std::int32_t c = 0; c < count; ++c)
+            if (std::strcmp(theirs, chassis[c]) == 0)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-Outputs::Outputs(std::uint64_t number, const char *device, float64 minVolts,
+Outputs::Outputs(std::uint64_t number, const ChannelList &channels, float64 minVolts,
                  float64 maxVolts) noexcept
-    : number_(number), channels_{physical_, minVolts, maxVolts}
+    : number_(number),
+      list_(channels),
+      channels_{list_.given, list_.count, minVolts, maxVolts},
+      player_(*this)
 {
-    std::snprintf(device_, sizeof device_, "%s", device);
-    std::snprintf(module_, sizeof module_, "%sMod1", device_);
-    std::snprintf(physical_, sizeof physical_, "%s/ao0:3", module_);
 }
 
 bool Outputs::open(Outcome &out) const
@@ -34,72 +80,90 @@ bool Outputs::open(Outcome &out) const
     return false;
 }
 
-bool Outputs::idle(const char *doing, Outcome &out) const
+bool Outputs::writeLevels(const driver::Binding &binding, const float64 *levels,
+                          const char *doing, Outcome &out)
 {
-    if (!open(out))
-        return false;
-    if (!player_.running())
-        return true;
-    out.own(AOQUAD_ERROR_BUSY, "%s: a playback runs on these outputs", doing);
-    return false;
-}
-
-void Outputs::set(const driver::Binding &binding, const float64 levels[4], Outcome &out)
-{
-    ScopedLock hold(operations_);
-    if (!idle("Setting the outputs", out))
-        return;
     const driver::Api &api = binding.api;
     if (levelsTask_ == nullptr) {
         char name[kTaskNameSize];
         std::snprintf(name, sizeof name, "aoquad_%" PRIu64 "_levels", number_);
         const bool ready =
-            createOutputTask(binding, name, channels_, levelsTask_, out) &&
+            player::createOutputTask(binding, name, channels_, levelsTask_, out) &&
             !out.driver(binding, api.DAQmxStartTask(levelsTask_),
                         "Starting the software-timed task (DAQmxStartTask)");
         if (!ready) {
             clearLevelsTask(binding, out);
-            return;
+            return false;
         }
     }
     if (out.driver(binding,
                    api.DAQmxWriteAnalogF64(levelsTask_, 1, 1, kLevelsTimeoutSeconds,
                                            DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr),
-                   "Setting the outputs to %s, %s, %s, %s V (DAQmxWriteAnalogF64)",
-                   exactNumber(levels[0]).text, exactNumber(levels[1]).text,
-                   exactNumber(levels[2]).text, exactNumber(levels[3]).text))
+                   "%s %s V (DAQmxWriteAnalogF64)", doing,
+                   levelsText(levels, list_.count).text)) {
         clearLevelsTask(binding, out);
-}
-
-bool Outputs::prepare(const driver::Binding &binding, const char *kind, char *name,
-                      std::size_t size, Outcome &out)
-{
-    if (!idle("Starting a playback", out))
         return false;
-    // The playback needs the module: the levels task gives it up.
-    clearLevelsTask(binding, out);
-    if (out.failed())
-        return false;
-    std::snprintf(name, size, "aoquad_%" PRIu64 "_%s_%" PRIu64, number_, kind, ++playbacks_);
+    }
     return true;
 }
 
-void Outputs::start(const driver::Binding &binding, const char *operation, const Signal &signal,
-                    bool untilEnd, Outcome &out)
+void Outputs::set(const driver::Binding &binding, const float64 *levels, Outcome &out)
 {
-    OwnFinal own;
-    {
-        ScopedLock hold(operations_);
-        char name[kTaskNameSize];
-        if (!prepare(binding, signal.loop ? "loop" : "play", name, sizeof name, out))
-            return;
-        player_.start(binding, channels_, name, operation, signal, out,
-                      untilEnd ? &own : nullptr);
+    for (;;) {
+        {
+            // Under levels_, so that no start claims the player between the
+            // look and the write.
+            ScopedLock hold(levels_);
+            if (player_.idleNow("Setting the outputs", out)) {
+                writeLevels(binding, levels, "Setting the outputs to", out);
+                return;
+            }
+            if (out.failed())
+                return;
+        }
+        // A playback an abort left ending sets 0 V through levels_ too.
+        player_.awaitEnding();
     }
+}
+
+bool Outputs::freeModule(const driver::Binding &binding, Outcome &out)
+{
+    ScopedLock hold(levels_);
+    clearLevelsTask(binding, out);
+    return !out.failed();
+}
+
+bool Outputs::setZero(const driver::Binding &binding, Outcome &out)
+{
+    float64 zeros[kMostChannels] = {};
+    ScopedLock hold(levels_);
+    return writeLevels(binding, zeros, "Setting the outputs to 0 V after the playback:", out);
+}
+
+void Outputs::prepare(const char *kind, TaskName &name, player::TaskPlan &plan,
+                      player::PlaybackSettings &settings)
+{
+    ScopedLock hold(settingsLock_);
+    std::snprintf(name.text, sizeof name.text, "aoquad_%" PRIu64 "_%s_%" PRIu64, number_, kind,
+                  ++playbacks_);
+    plan.name = name.text;
+    plan.channels = channels_;
+    settings = settings_;
+}
+
+void Outputs::start(const driver::Binding &binding, const char *operation,
+                    const player::Signal &signal, bool untilEnd, Outcome &out)
+{
+    TaskName name;
+    player::TaskPlan plan;
+    player::PlaybackSettings settings;
+    prepare(signal.loop ? "loop" : "play", name, plan, settings);
+    player::OwnFinal own;
+    player_.start(binding, plan, operation, signal, settings, out, untilEnd ? &own : nullptr);
+    explainReserved(binding, out);
     if (untilEnd && !out.failed()) {
         // Its own playback's status, which carries the start's warnings
-        // too; not that of one another thread started after it. Waited for
-        // without the operations' lock, as any wait.
+        // too; not that of one another thread started after it.
         out = Outcome{};
         player_.waitOwn(own, out);
     }
@@ -108,18 +172,21 @@ void Outputs::start(const driver::Binding &binding, const char *operation, const
 void Outputs::beginStream(const driver::Binding &binding, const char *operation, float64 rate,
                           std::int32_t bufferScans, Outcome &out)
 {
-    ScopedLock hold(operations_);
-    char name[kTaskNameSize];
-    if (prepare(binding, "stream", name, sizeof name, out))
-        player_.beginStream(binding, channels_, name, operation, rate, bufferScans, out);
+    TaskName name;
+    player::TaskPlan plan;
+    player::PlaybackSettings settings;
+    prepare("stream", name, plan, settings);
+    player_.beginStream(binding, plan, operation, rate, bufferScans, settings, out);
+    explainReserved(binding, out);
 }
 
-void Outputs::writeStream(const driver::Binding &binding, const StreamScans &scans,
+void Outputs::writeStream(const driver::Binding &binding, const player::StreamScans &scans,
                           std::int32_t &taken, Outcome &out)
 {
     taken = 0;
     if (open(out))
         player_.writeStream(binding, channels_, scans, taken, out);
+    explainReserved(binding, out);
 }
 
 void Outputs::endStream(const driver::Binding &binding, Outcome &out)
@@ -128,8 +195,6 @@ void Outputs::endStream(const driver::Binding &binding, Outcome &out)
         player_.endStream(binding, out);
 }
 
-// Neither takes the operations' lock to reach the player: a start that
-// holds it while it fills the buffer hears of the abort and returns.
 void Outputs::abort(const driver::Binding &binding, Outcome &out)
 {
     if (open(out))
@@ -142,9 +207,7 @@ void Outputs::close(const driver::Binding &binding, Outcome &out)
         open(out);
         return;
     }
-    // Once a start or a set under way has returned; every later one is
-    // refused.
-    ScopedLock hold(operations_);
+    ScopedLock hold(levels_);
     clearLevelsTask(binding, out);
 }
 
@@ -152,8 +215,42 @@ void Outputs::clearLevelsTask(const driver::Binding &binding, Outcome &out)
 {
     if (levelsTask_ == nullptr)
         return;
-    stopAndClearTask(binding, levelsTask_, out);
+    player::stopAndClearTask(binding, levelsTask_, out);
     levelsTask_ = nullptr;
+}
+
+void Outputs::explainReserved(const driver::Binding &binding, Outcome &out) const
+{
+    if (out.status != DAQMX_STATUS_RESOURCE_RESERVED)
+        return;
+    char chassis[kMostChannels][kDeviceSize];
+    for (std::int32_t d = 0; d < list_.deviceCount; ++d)
+        chassisOf(binding, list_.devices[d], chassis[d]);
+    Sharing sharing{&binding, &list_, chassis, ""};
+    visitOtherOutputs(
+        this,
+        [](Outputs &other, void *context) {
+            Sharing &s = *static_cast<Sharing *>(context);
+            if (!other.playing() ||
+                !sharesChassis(*s.binding, other.channels(), s.chassis, s.mine->deviceCount))
+                return;
+            const std::size_t used = std::strlen(s.names);
+            std::snprintf(s.names + used, sizeof s.names - used, "%s%s", used > 0 ? "; " : "",
+                          other.channels().names);
+        },
+        &sharing);
+    // After the driver's text, which stays as it came.
+    const std::size_t used = std::strlen(out.text);
+    if (sharing.names[0] != '\0')
+        std::snprintf(out.text + used, sizeof out.text - used,
+                      "\nA chassis plays one sample-clock-timed output task at a time, and other "
+                      "outputs of this process play on it: %.1000s. Channels that must play "
+                      "together belong in one list.",
+                      sharing.names);
+    else
+        std::snprintf(out.text + used, sizeof out.text - used,
+                      "\nThe module or its chassis is in use by another task: a chassis plays one "
+                      "sample-clock-timed output task at a time.");
 }
 
 }  // namespace aoquad::host

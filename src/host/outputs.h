@@ -1,10 +1,13 @@
-// One handle of the host interface: the four outputs of a module with their
-// declared range, the software-timed task that sets them (kept between
-// calls) and the streaming player.
+// One handle of the host interface: the outputs of a channel list with
+// their declared range, the software-timed task that sets them (kept
+// between calls), the settings that hold for the playbacks started after
+// them, and the player.
 #ifndef AOQUAD_HOST_OUTPUTS_H
 #define AOQUAD_HOST_OUTPUTS_H
 
-#include "stream_player.h"
+#include "channel_list.h"
+
+#include "player/player.h"
 
 #include "common/mutex.h"
 
@@ -14,43 +17,44 @@
 
 namespace aoquad::host {
 
-class Outputs {
+class Outputs final : private player::OutputsHooks {
 public:
-    // Room for a device's name, its terminating zero included.
-    static constexpr std::size_t kDeviceSize = 256;
-
-    // `device` is shorter than kDeviceSize.
-    Outputs(std::uint64_t number, const char *device, float64 minVolts, float64 maxVolts) noexcept;
+    // `channels` holds the list the handle plays on.
+    Outputs(std::uint64_t number, const ChannelList &channels, float64 minVolts,
+            float64 maxVolts) noexcept;
     Outputs(const Outputs &) = delete;
     Outputs &operator=(const Outputs &) = delete;
 
     // The handle's number: never repeated in the process.
     std::uint64_t number() const { return number_; }
-    const char *device() const { return device_; }
-    const char *module() const { return module_; }
+    const ChannelList &channels() const { return list_; }
+    std::int32_t count() const { return list_.count; }
 
-    void set(const driver::Binding &binding, const float64 levels[4], Outcome &out);
+    void set(const driver::Binding &binding, const float64 *levels, Outcome &out);
     // Starts a playback or a loop of `signal` for `operation` (the exported
     // function); with `untilEnd`, returns once it has ended, with its own
     // final status.
-    void start(const driver::Binding &binding, const char *operation, const Signal &signal,
+    void start(const driver::Binding &binding, const char *operation, const player::Signal &signal,
                bool untilEnd, Outcome &out);
     void beginStream(const driver::Binding &binding, const char *operation, float64 rate,
                      std::int32_t bufferScans, Outcome &out);
-    // Neither takes the operations' lock: a write that waits for room holds
-    // up no set, abort or close.
-    void writeStream(const driver::Binding &binding, const StreamScans &scans,
+    void writeStream(const driver::Binding &binding, const player::StreamScans &scans,
                      std::int32_t &taken, Outcome &out);
     void endStream(const driver::Binding &binding, Outcome &out);
     void wait(double timeoutSeconds, Outcome &out) { player_.wait(timeoutSeconds, out); }
-    void progress(const driver::Binding &binding, std::int64_t &generated, Outcome &out)
-    {
-        player_.progress(binding, generated, out);
-    }
+    std::int64_t generated() const { return player_.generated(); }
+    float64 actualRate() const { return player_.actualRate(); }
     void abort(const driver::Binding &binding, Outcome &out);
     // Aborts, clears every task; every later call is refused as on a
     // closed handle.
     void close(const driver::Binding &binding, Outcome &out);
+
+    // Whether a playback is under way on the outputs.
+    bool playing() const { return player_.busy(); }
+
+    // The settings (settings.cpp).
+    void configure(const char *name, const char *value, Outcome &out);
+    void setting(const char *name, char *value, int32 size, Outcome &out) const;
 
     // The references that registry.h counts; a new Outputs holds one.
     void retain() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
@@ -58,29 +62,38 @@ public:
     bool release() noexcept { return references_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
 
 private:
-    // False, with the invalid-handle code, once closed (a call that found
-    // the handle live just before its close).
     bool open(Outcome &out) const;
-    // Open, and no playback runs; otherwise the busy code for `doing`.
-    bool idle(const char *doing, Outcome &out) const;
+    // The levels task's write, under levels_.
+    bool writeLevels(const driver::Binding &binding, const float64 *levels, const char *doing,
+                     Outcome &out);
     void clearLevelsTask(const driver::Binding &binding, Outcome &out);
-    // Under operations_: the module free for a playback, and its task name.
-    bool prepare(const driver::Binding &binding, const char *kind, char *name, std::size_t size,
-                 Outcome &out);
+    // The player's hooks: the levels task gives the module up to a
+    // playback, and sets 0 V after one with after_playback zero.
+    bool freeModule(const driver::Binding &binding, Outcome &out) override;
+    bool setZero(const driver::Binding &binding, Outcome &out) override;
+    // After the driver's -50103 at a start: says why, and names the
+    // channels of this process's outputs that play on the same chassis.
+    void explainReserved(const driver::Binding &binding, Outcome &out) const;
+    // A task name unique in the process, and the settings, for a playback.
+    struct TaskName {
+        char text[64];
+    };
+    void prepare(const char *kind, TaskName &name, player::TaskPlan &plan,
+                 player::PlaybackSettings &settings);
 
     const std::uint64_t number_;
-    char device_[kDeviceSize];
-    char module_[kDeviceSize + sizeof "Mod1"];
-    char physical_[kDeviceSize + sizeof "Mod1/ao0:3"];
-    const OutputChannels channels_;
-    // Serialises set and start, and close's clearing of the levels task.
-    // Closed is the player's: a start it refuses can no longer slip in
-    // between a close and the start's claim on the player.
-    Mutex operations_;
+    ChannelList list_;
+    const player::ChannelSet channels_;
+    // Serialises the levels task's calls: set, the end of a playback that
+    // sets 0 V, the start that takes the module from it, and close.
+    Mutex levels_;
     TaskHandle levelsTask_ = nullptr;
-    std::uint64_t playbacks_ = 0;  // for task names unique in the process
+    // The settings, and the task names' count.
+    mutable Mutex settingsLock_;
+    player::PlaybackSettings settings_;
+    std::uint64_t playbacks_ = 0;
     std::atomic<std::uint32_t> references_{1};
-    StreamPlayer player_;
+    player::Player player_;
 };
 
 }  // namespace aoquad::host

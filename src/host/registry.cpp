@@ -178,4 +178,24 @@ OutputsRef newestOutputs() noexcept
     return referTo(newest);
 }
 
+void visitOtherOutputs(const Outputs *except, void (*visit)(Outputs &outputs, void *context),
+                       void *context) noexcept
+{
+    PodArray<Outputs *> others;
+    {
+        ScopedLock lock(registryLock);
+        if (live == nullptr)
+            return;
+        for (Outputs *entry : *live) {
+            if (entry == except || !others.push(entry))
+                continue;
+            entry->retain();
+        }
+    }
+    for (Outputs *entry : others) {
+        const OutputsRef held(entry);  // gives the reference up after the visit
+        visit(*entry, context);
+    }
+}
+
 }  // namespace aoquad::host

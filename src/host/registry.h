@@ -50,6 +50,10 @@ OutputsRef findOutputs(const aoquad_outputs *handle) noexcept;
 OutputsRef unregisterOutputs(const aoquad_outputs *handle) noexcept;
 // The most recently opened live outputs, or null.
 OutputsRef newestOutputs() noexcept;
+// Calls `visit` with each live outputs but `except`, holding a reference to
+// it and no lock of the registry's (it may call the driver).
+void visitOtherOutputs(const Outputs *except, void (*visit)(Outputs &outputs, void *context),
+                       void *context) noexcept;
 
 }  // namespace aoquad::host
 

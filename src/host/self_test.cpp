@@ -1,6 +1,7 @@
 #include "self_test.h"
 
 #include "common/monotonic_clock.h"
+#include "driver/daqmx_status.h"
 
 namespace aoquad::host {
 namespace {
@@ -9,8 +10,6 @@ namespace {
 constexpr double kPatienceSeconds = 3.0;
 constexpr double kFirstPauseSeconds = 0.001;
 constexpr double kLongestPauseSeconds = 0.1;
-// "Device identifier is invalid": no retry makes the device appear.
-constexpr int32 kUnknownDevice = -200220;
 
 }  // namespace
 
@@ -19,7 +18,7 @@ int32 selfTestForOpen(const driver::Api &api, const char *device)
     const double deadline = monotonicSeconds() + kPatienceSeconds;
     double pause = kFirstPauseSeconds;
     int32 status = api.DAQmxSelfTestDevice(device);
-    while (status < 0 && status != kUnknownDevice) {
+    while (status < 0 && status != DAQMX_STATUS_UNKNOWN_DEVICE) {
         const double left = deadline - monotonicSeconds();
         if (left <= 0)
             break;

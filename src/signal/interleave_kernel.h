@@ -1,4 +1,6 @@
-// Four-channel interleave kernels: dest[4*i + c] = ch[c][i].
+// Interleave kernels: dest[k*i + c] = ch[c][i], for four channels (the
+// console's layout and the host interface's most common case) and for any
+// count k.
 //
 // Samples travel as 8-byte integers (memcpy or SSE2 integer moves), never as
 // doubles: an x87 load/store on 32-bit x86 would quiet a signalling NaN.
@@ -126,6 +128,108 @@ inline void interleave4Piece(double *dest, const Channels4 &in, std::size_t nSca
 inline void interleave4(double *dest, const Channels4 &in, std::size_t nScan)
 {
     interleave4Piece(dest, in, nScan, nScan);
+}
+
+// --- Any channel count. ---------------------------------------------------
+
+// The reference loop for k channels, in ascending scan order.
+inline void interleaveNPlain(double *dest, const double *const *ch, std::size_t k,
+                             std::size_t nScan)
+{
+    for (std::size_t i = 0; i < nScan; ++i) {
+        for (std::size_t c = 0; c < k; ++c) copySample(dest + k * i + c, ch[c] + i);
+    }
+}
+
+#if AOQUAD_HAVE_STREAMING_STORES
+
+// Same result as interleaveNPlain, through a tile of 2 KiB that
+// stays in the first-level cache: each channel's piece of the tile is read
+// in one sequential run (the caller's arrays often start at the same offset
+// in a page, so that reading many of them in turn, a few bytes each, would
+// evict their lines from the cache before they are used up), interleaved
+// into the tile, and the tile goes out in one contiguous run, with
+// non-temporal stores when `kStreaming` (the destination then 16-byte
+// aligned).
+template <bool kStreaming>
+inline void interleaveTiled(double *dest, const double *const *ch, std::size_t k,
+                            std::size_t nScan)
+{
+    constexpr std::size_t kTileSamples = 256;  // 2 KiB, the fastest measured
+    constexpr std::size_t kMostChannels = 256;
+    // Two scans at the least, of up to kMostChannels channels.
+    alignas(64) double tile[2 * kMostChannels];
+    std::size_t rows = kTileSamples / k;
+    rows = rows < 2 ? 2 : rows & ~std::size_t(1);
+    std::size_t i0 = 0;
+    for (; i0 + rows <= nScan; i0 += rows) {
+        std::size_t c = 0;
+        for (; c + 2 <= k; c += 2) {
+            const double *a = ch[c] + i0, *b = ch[c + 1] + i0;
+            for (std::size_t i = 0; i < rows; i += 2) {
+                const __m128i va = loadPair(a + i), vb = loadPair(b + i);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(tile + i * k + c),
+                                 _mm_unpacklo_epi64(va, vb));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(tile + (i + 1) * k + c),
+                                 _mm_unpackhi_epi64(va, vb));
+            }
+        }
+        for (; c < k; ++c)
+            for (std::size_t i = 0; i < rows; ++i) copySample(tile + i * k + c, ch[c] + i0 + i);
+        double *out = dest + i0 * k;
+        const std::size_t n = rows * k;
+        if (kStreaming) {
+            for (std::size_t j = 0; j < n; j += 2) streamPair(out + j, loadPair(tile + j));
+        } else {
+            std::memcpy(out, tile, n * sizeof(double));
+        }
+    }
+    if (kStreaming)
+        _mm_sfence();
+    for (; i0 < nScan; ++i0)
+        for (std::size_t c = 0; c < k; ++c) copySample(dest + k * i0 + c, ch[c] + i0);
+}
+
+#endif  // AOQUAD_HAVE_STREAMING_STORES
+
+// The kernel the library uses for nScan scans of k channels that are a
+// piece of an interleaved buffer of `wholeScans`: one channel is a copy,
+// four take the four-channel kernel, any other count the tiles above
+// (non-temporal past the cache, as for four).
+inline void interleaveNPiece(double *dest, const double *const *ch, std::size_t k,
+                             std::size_t nScan, std::size_t wholeScans)
+{
+    if (nScan == 0)
+        return;  // the arrays may be null then
+    if (k == 1) {
+        std::memcpy(dest, ch[0], nScan * sizeof(double));
+        return;
+    }
+    if (k == 4) {
+        const Channels4 four{{ch[0], ch[1], ch[2], ch[3]}};
+        interleave4Piece(dest, four, nScan, wholeScans);
+        return;
+    }
+#if AOQUAD_HAVE_STREAMING_STORES
+    // Non-temporal 16-byte stores need the destination 16-byte aligned; a
+    // tile of an odd count is an odd number of samples, so that its stores
+    // would not stay aligned: those take plain ones.
+    const bool aligned = reinterpret_cast<std::uintptr_t>(dest) % 16 == 0 && k % 2 == 0;
+    if (aligned && wholeScans > kStreamingThresholdBytes / (k * sizeof(double)))
+        interleaveTiled<true>(dest, ch, k, nScan);
+    else
+        interleaveTiled<false>(dest, ch, k, nScan);
+    return;
+#else
+    (void)wholeScans;
+#endif
+    interleaveNPlain(dest, ch, k, nScan);
+}
+
+// The kernel the library uses for a buffer of nScan scans of k channels.
+inline void interleaveN(double *dest, const double *const *ch, std::size_t k, std::size_t nScan)
+{
+    interleaveNPiece(dest, ch, k, nScan, nScan);
 }
 
 }  // namespace aoquad::signal

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -63,8 +64,24 @@ TEST(Binding, ADriverWithOnlyTheThirteenLoadsWithoutTheHostFunctions)
     ASSERT_TRUE(b.loaded) << b.error;
     EXPECT_EQ(std::string(b.path), THIRTEEN_DRIVER);
 #define AOQUAD_EXPECT_MISSING(name) EXPECT_EQ(b.host.name, nullptr) << #name;
-    AOQUAD_DAQMX_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_EXPECT_MISSING)
 #undef AOQUAD_EXPECT_MISSING
+}
+
+// Every function the binding resolves is one the library calls: the
+// write-space query, which the player needs not, is left out.
+TEST(Binding, ResolvesOnlyTheFunctionsTheLibraryCalls)
+{
+    const std::vector<std::string> called = {
+        "DAQmxSetWriteRegenMode", "DAQmxGetWriteTotalSampPerChanGenerated", "DAQmxIsTaskDone",
+        "DAQmxTaskControl",
+        "DAQmxGetErrorString", "DAQmxGetSysNIDAQMajorVersion", "DAQmxGetSysNIDAQMinorVersion",
+        "DAQmxGetDevProductType", "DAQmxGetDevIsSimulated"};
+    std::vector<std::string> resolved;
+#define AOQUAD_NAME(name) resolved.push_back(#name);
+    AOQUAD_BINDING_HOST_FUNCTIONS(AOQUAD_NAME)
+#undef AOQUAD_NAME
+    EXPECT_EQ(resolved, called);
 }
 
 TEST(Binding, TheSimulatedChassisLoadsWhole)

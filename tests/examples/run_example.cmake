@@ -1,5 +1,6 @@
 # Runs the example PROGRAM on the simulated chassis at time scale 0 and
-# checks what it did: with FAIL (a fault rule) it must exit with 1;
+# checks what it did (with DEVICES, a layout; TRIGGERS, trigger edges;
+# ARGUMENT, one argument): with FAIL (a fault rule) it must exit with 1;
 # otherwise with 0, having left one timeline row per generation with the
 # scans listed in SCANS (comma-separated), each with status 0.
 # NAME (the test's) names its timeline file.
@@ -11,7 +12,16 @@ set(ENV{DAQMXSIM_TIMELINE} ${timeline})
 if(FAIL)
   set(ENV{DAQMXSIM_FAIL} ${FAIL})
 endif()
-execute_process(COMMAND ${PROGRAM} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# A layout of the simulated chassis (its devices separated by | here, as
+# a ; would split the argument), its trigger edges, and an argument.
+if(DEVICES)
+  string(REPLACE "|" ";" devices "${DEVICES}")
+  set(ENV{DAQMXSIM_DEVICES} "${devices}")
+endif()
+if(TRIGGERS)
+  set(ENV{DAQMXSIM_TRIGGERS} ${TRIGGERS})
+endif()
+execute_process(COMMAND ${PROGRAM} ${ARGUMENT} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(FAIL)
   if(NOT result EQUAL 1)

@@ -151,6 +151,16 @@ TEST_F(Devices, AnOpenOfAnUnknownDeviceNamesTheDevicesThatExist)
         EXPECT_NE(text.find("Status Code: -200220\n"), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.rfind('\n') + 1), c.known);
     }
+    // A channel list that names a module the driver does not know.
+    layout("cDAQ1=cDAQ-9178;cDAQ1Mod3=NI 9263");
+    aoquad_outputs *listed = nullptr;
+    EXPECT_EQ(aoquad_outputs_open_channels("cDAQ1Mod3/ao0, cDAQ1Mod7/ao0", -10, 10, &listed),
+              -200220);
+    const std::string said = lastError().text;
+    EXPECT_NE(said.find("cDAQ1Mod7"), std::string::npos) << said;
+    EXPECT_EQ(said.substr(said.rfind('\n') + 1),
+              "Devices the driver knows: cDAQ1 (cDAQ-9178, no analog outputs), cDAQ1Mod3 "
+              "(NI 9263, analog outputs ao0 to ao3)");
     // Another status of the self-test names none (a warning here); neither
     // does an open whose list of devices the driver cannot give.
     layout(nullptr);

@@ -151,9 +151,16 @@ void EveryCall::failEachInTurn(const std::vector<Step> &scenario)
     std::map<std::string, int> occurrences;
     for (const auto &[fn, step] : calls) {
         const int n = ++occurrences[fn];
-        // The self-test is retried while it fails: a rule fails every call.
-        const std::string rule = fn + (fn == "DAQmxSelfTestDevice" ? "" : "#" + std::to_string(n)) +
-                                 "=" + std::to_string(kInjected);
+        // The self-test is retried while it fails, and the worker's looks at
+        // the generation come as often as time gives: a rule fails every
+        // call of them, the first of which comes in the step that makes it.
+        const bool everyCall = fn == "DAQmxSelfTestDevice" || fn == "DAQmxIsTaskDone" ||
+                               fn == "DAQmxGetWriteTotalSampPerChanGenerated" ||
+                               fn == "DAQmxWaitUntilTaskDone";
+        if (everyCall && n > 1 && fn != "DAQmxSelfTestDevice")
+            continue;
+        const std::string rule = fn + (everyCall ? "" : "#" + std::to_string(n)) + "=" +
+                                 std::to_string(kInjected);
         SCOPED_TRACE(rule + " in " + scenario[step].name);
         TearDown();
         SetUp();

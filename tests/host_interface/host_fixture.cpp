@@ -35,6 +35,8 @@ void HostFixture::TearDown()
     for (aoquad_outputs *outputs : opened_)
         aoquad_outputs_close(outputs);
     opened_.clear();
+    // A reset keeps a test's layout: the next test starts from the default.
+    daqmxsim_set_devices(nullptr);
     SimulatedChassis::TearDown();
 }
 
@@ -102,6 +104,16 @@ std::vector<double> captureSamples(const std::string &path)
     }
     ADD_FAILURE() << path << " has no data chunk";
     return {};
+}
+
+int captureChannels(const std::string &path)
+{
+    const std::string file = readFile(path);
+    const std::size_t at = file.find("fmt ");
+    std::uint16_t channels = 0;
+    if (at != std::string::npos && at + 12 <= file.size())
+        std::memcpy(&channels, file.data() + at + 10, 2);
+    return channels;
 }
 
 void RecordingHost::SetUp()

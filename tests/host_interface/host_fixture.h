@@ -26,6 +26,8 @@ struct TestSignal {
 
 // The sample frames of a WAV capture, as raw doubles.
 std::vector<double> captureSamples(const std::string &path);
+// The channels of each frame of a WAV capture.
+int captureChannels(const std::string &path);
 
 // Reads the WAV capture at `path` scan by scan: `scans` gets how many it
 // holds, and the result is the first whose samples are not, bit for bit,
@@ -69,6 +71,7 @@ protected:
     void record(const char *run);
     std::vector<Generation> timeline() const;
     std::vector<double> captured() const { return captureSamples(capturePath_); }
+    int capturedChannels() const { return captureChannels(capturePath_); }
     // What progress says, which must succeed.
     int64 progress(aoquad_outputs *outputs) const;
 

@@ -329,7 +329,7 @@ std::vector<double> writeTimeouts(const std::vector<std::string> &trace)
     return timeouts;
 }
 
-TEST_F(Stream, AWriteWithoutLimitHandsTheDriverItsWaitWithoutLimit)
+TEST_F(Stream, AWriteWithoutLimitWaitsInSlicesTheDriverTakes)
 {
     const double unlimited[] = {-1.0, -HUGE_VAL, HUGE_VAL, 1e12};
     const TestSignal s(500);
@@ -340,9 +340,10 @@ TEST_F(Stream, AWriteWithoutLimitHandsTheDriverItsWaitWithoutLimit)
         ASSERT_EQ(write(outputs, s, 100 * (i + 1), 100, unlimited[i]), 0) << unlimited[i];
     ASSERT_EQ(aoquad_outputs_stream_end(outputs), 0);
     ASSERT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
-    // Before the start the buffer takes the scans at once; after it, the
-    // driver's own "without limit", never a time it would refuse.
-    EXPECT_EQ(writeTimeouts(traceLines()), (std::vector<double>{0, -1, -1, -1, -1}));
+    // Before the start the buffer takes the scans at once; after it, slices
+    // of at most 0.1 s (no driver call of the library waits without a
+    // bound), never a time the driver would refuse.
+    EXPECT_EQ(writeTimeouts(traceLines()), (std::vector<double>{0, 0.1, 0.1, 0.1, 0.1}));
 }
 
 TEST_F(Stream, AFailedWriteEndsTheStreamWhenTheStopFailsToo)

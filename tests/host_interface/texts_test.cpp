@@ -74,4 +74,48 @@ TEST_F(Texts, AWarningNamesTheOperationThatMadeTheDriverCall)
     }
 }
 
+TEST_F(Texts, TheVersionIsTheHeadersOneTwoZero)
+{
+    int32 major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(aoquad_version(&major, &minor, &patch), 0);
+    EXPECT_EQ(major, AOQUAD_VERSION_MAJOR);
+    EXPECT_EQ(minor, AOQUAD_VERSION_MINOR);
+    EXPECT_EQ(patch, AOQUAD_VERSION_PATCH);
+    EXPECT_EQ(major * 10000 + minor * 100 + patch, 10200);
+    EXPECT_EQ(aoquad_version(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(Texts, EveryStatusHasOneLineOfText)
+{
+    const struct {
+        int32 status;
+        const char *starts;
+    } cases[] = {
+        {0, "success"},
+        {AOQUAD_ERROR_INVALID_ARGUMENT, "invalid argument"},
+        {AOQUAD_ERROR_INVALID_HANDLE, "invalid handle"},
+        {AOQUAD_ERROR_BUSY, "busy"},
+        {AOQUAD_ERROR_TIMED_OUT, "timed out"},
+        {AOQUAD_ERROR_OUT_OF_MEMORY, "out of memory"},
+        {AOQUAD_ERROR_DRIVER_MISSING, "driver missing"},
+        {AOQUAD_ERROR_ABORTED, "aborted"},
+        {AOQUAD_ERROR_NO_STREAM, "no stream"},
+        {-200290, "The generation has stopped to prevent the regeneration of old samples"},
+        {-1000099, ""},  // none of ours: the driver's word for a code it does not know
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        char text[512] = "?";
+        ASSERT_EQ(aoquad_status_text(c.status, text, sizeof text), 0) << lastError().text;
+        EXPECT_EQ(std::string(text).rfind(c.starts, 0), 0u) << text;
+        EXPECT_EQ(std::string(text).find('\n'), std::string::npos) << text;
+    }
+    // A buffer too small: cut, terminated and refused; none at all, refused.
+    char small[5];
+    EXPECT_EQ(aoquad_status_text(0, small, sizeof small), AOQUAD_ERROR_INVALID_ARGUMENT);
+    EXPECT_STREQ(small, "succ");
+    EXPECT_EQ(aoquad_status_text(0, nullptr, 10), AOQUAD_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(aoquad_status_text(0, small, 0), AOQUAD_ERROR_INVALID_ARGUMENT);
+}
+
 }  // namespace

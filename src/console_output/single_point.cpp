@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace aoquad::engine {
+namespace aoquad::console_output {
 namespace {
 
 // One scan of four levels, written at once: auto-start, a 10 s limit.
@@ -73,9 +73,9 @@ int32 openOnChassis(const driver::Api &api, TaskHandle &task, const float64 *lev
 }
 
 }  // namespace
-}  // namespace aoquad::engine
+}  // namespace aoquad::console_output
 
-using namespace aoquad::engine;
+using namespace aoquad::console_output;
 
 extern "C" {
 

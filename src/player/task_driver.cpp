@@ -1,17 +1,8 @@
-#include "host_driver.h"
+#include "task_driver.h"
 
-#include "number_text.h"
+#include "common/number_text.h"
 
-namespace aoquad::host {
-
-const driver::Binding *loadedDriver(Outcome &out)
-{
-    const driver::Binding &binding = driver::processBinding();
-    if (binding.loaded)
-        return &binding;
-    out.own(AOQUAD_ERROR_DRIVER_MISSING, "%s", binding.error);
-    return nullptr;
-}
+namespace aoquad::player {
 
 bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
 {
@@ -20,6 +11,8 @@ bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
         missing = "DAQmxSetWriteRegenMode";
     else if (binding.host.DAQmxGetWriteTotalSampPerChanGenerated == nullptr)
         missing = "DAQmxGetWriteTotalSampPerChanGenerated";
+    else if (binding.host.DAQmxIsTaskDone == nullptr)
+        missing = "DAQmxIsTaskDone";
     else if (binding.host.DAQmxTaskControl == nullptr)
         missing = "DAQmxTaskControl";
     if (missing == nullptr)
@@ -30,7 +23,7 @@ bool requireHostFunctions(const driver::Binding &binding, Outcome &out)
 }
 
 bool createOutputTask(const driver::Binding &binding, const char *name,
-                      const OutputChannels &channels, TaskHandle &task, Outcome &out)
+                      const ChannelSet &channels, TaskHandle &task, Outcome &out)
 {
     const driver::Api &api = binding.api;
     return !out.driver(binding, api.DAQmxCreateTask(name, &task),
@@ -70,4 +63,13 @@ void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &
     clearTask(binding, task, out);
 }
 
-}  // namespace aoquad::host
+int32 readGenerated(const driver::Binding &binding, TaskHandle task, std::int64_t &generated)
+{
+    uInt64 total = 0;
+    const int32 status = binding.host.DAQmxGetWriteTotalSampPerChanGenerated(task, &total);
+    if (status >= 0)
+        generated = static_cast<std::int64_t>(total);
+    return status;
+}
+
+}  // namespace aoquad::player

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace aoquad::host {
+namespace aoquad {
 
 NumberText exactNumber(double value)
 {
@@ -17,4 +17,4 @@ NumberText exactNumber(double value)
     return number;
 }
 
-}  // namespace aoquad::host
+}  // namespace aoquad

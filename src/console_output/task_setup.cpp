@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace aoquad::engine {
+namespace aoquad::console_output {
 namespace {
 
 // A chassis that still fails its self-test after this long is reported.
@@ -66,4 +66,4 @@ void refuseArgument(const char *line)
     promptAndReadOneCharacter();
 }
 
-}  // namespace aoquad::engine
+}  // namespace aoquad::console_output

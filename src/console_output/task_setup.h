@@ -1,12 +1,13 @@
-// What the block players and the single-point output share: the chassis and
-// task names, the channel set-up, the chassis self-test, the argument
-// refusal and the error epilogue.
-#ifndef AOQUAD_TASK_SETUP_H
-#define AOQUAD_TASK_SETUP_H
+// The console functions' output (the block players and the single-point
+// output): what they share, the chassis and task names, the channel
+// set-up, the chassis self-test, the argument refusal and the error
+// epilogue.
+#ifndef AOQUAD_CONSOLE_OUTPUT_TASK_SETUP_H
+#define AOQUAD_CONSOLE_OUTPUT_TASK_SETUP_H
 
 #include "driver/driver_binding.h"
 
-namespace aoquad::engine {
+namespace aoquad::console_output {
 
 #ifndef AOQUAD_CHASSIS_NAME
 #define AOQUAD_CHASSIS_NAME "cDAQ1"
@@ -39,6 +40,6 @@ void runErrorEpilogue(const driver::Api &api, int32 status, TaskHandle task);
 // then the Enter prompt, and reads one character.
 void refuseArgument(const char *line);
 
-}  // namespace aoquad::engine
+}  // namespace aoquad::console_output
 
 #endif

@@ -1,15 +1,15 @@
 // What an operation of the host interface came to: the first error, else
 // the first warning, with one line of what the library was doing and the
 // driver's text; and the calling thread's copy of it for aoquad_last_error.
-#ifndef AOQUAD_HOST_OUTCOME_H
-#define AOQUAD_HOST_OUTCOME_H
+#ifndef AOQUAD_DRIVER_OUTCOME_H
+#define AOQUAD_DRIVER_OUTCOME_H
 
 #include "common/thread_error.h"
-#include "driver/driver_binding.h"
+#include "driver_binding.h"
 
 #include <cstddef>
 
-namespace aoquad::host {
+namespace aoquad {
 
 // As long as the calling thread's record keeps.
 inline constexpr std::size_t kTextSize = kThreadErrorTextSize;
@@ -44,7 +44,11 @@ int32 report(const Outcome &outcome);
 
 // Copies `from` into the host's buffer of `size` bytes, cut short safely.
 void copyText(char *to, int32 size, const char *from);
+// As copyText for a function that returns text: a text too long for the
+// buffer is cut, terminated and the invalid-argument code, naming `what`;
+// so is a NULL or empty buffer.
+void copyTextChecked(char *to, int32 size, const char *from, const char *what, Outcome &out);
 
-}  // namespace aoquad::host
+}  // namespace aoquad
 
 #endif

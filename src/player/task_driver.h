@@ -1,25 +1,26 @@
-// The host interface's view of the driver binding: the loaded driver or the
-// reason there is none, the optional functions it needs, and clearing tasks
-// so that none is left behind.
-#ifndef AOQUAD_HOST_DRIVER_H
-#define AOQUAD_HOST_DRIVER_H
+// The player's driver calls on one task: the functions a playback needs,
+// the outputs' task with its channels, and stopping and clearing it so
+// that none is left behind. The host's software-timed task uses them too.
+#ifndef AOQUAD_PLAYER_TASK_DRIVER_H
+#define AOQUAD_PLAYER_TASK_DRIVER_H
 
 #include "aoquad_host.h"
-#include "outcome.h"
 
-namespace aoquad::host {
+#include "driver/outcome.h"
 
-// The process-wide binding when the driver is loaded; otherwise null, with
-// the driver-missing code and the reason in `out`.
-const driver::Binding *loadedDriver(Outcome &out);
+#include <cstdint>
+
+namespace aoquad::player {
 
 // True when the driver has every function a playback needs; otherwise
 // the driver-missing code, naming the first missing function.
 bool requireHostFunctions(const driver::Binding &binding, Outcome &out);
 
-// Where to play: the physical channels and their declared range.
-struct OutputChannels {
+// Where to play: the physical channels as the driver takes them (a list),
+// how many they are, and their declared range.
+struct ChannelSet {
     const char *physical;
+    std::int32_t count;
     float64 minVolts;
     float64 maxVolts;
 };
@@ -27,7 +28,7 @@ struct OutputChannels {
 // Creates the task `name` with the voltage channels of `channels`.
 // False on an error, with `task` set when the task itself was created.
 bool createOutputTask(const driver::Binding &binding, const char *name,
-                      const OutputChannels &channels, TaskHandle &task, Outcome &out);
+                      const ChannelSet &channels, TaskHandle &task, Outcome &out);
 
 // Clears `task`, once more if the first attempt fails, so that a passing
 // fault does not leave a task (and its name) behind.
@@ -41,6 +42,13 @@ void haltTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 // Stops, then clears `task` whatever the stop gave.
 void stopAndClearTask(const driver::Binding &binding, TaskHandle task, Outcome &out);
 
-}  // namespace aoquad::host
+// The driver's count of scans per channel that `task` generated, into
+// `generated` when the driver gives it (left as it was when not).
+int32 readGenerated(const driver::Binding &binding, TaskHandle task, std::int64_t &generated);
+
+inline constexpr char kReadingGenerated[] =
+    "Reading how many scans were generated (DAQmxGetWriteTotalSampPerChanGenerated)";
+
+}  // namespace aoquad::player
 
 #endif

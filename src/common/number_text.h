@@ -1,10 +1,10 @@
 // Numbers in texts as they read back: the shortest of 15, 16 and 17
 // significant digits that parses to the same double, so that a rate of
 // 100000.5 scans/s is never shown as 100000.
-#ifndef AOQUAD_HOST_NUMBER_TEXT_H
-#define AOQUAD_HOST_NUMBER_TEXT_H
+#ifndef AOQUAD_NUMBER_TEXT_H
+#define AOQUAD_NUMBER_TEXT_H
 
-namespace aoquad::host {
+namespace aoquad {
 
 struct NumberText {
     char text[32];
@@ -12,6 +12,6 @@ struct NumberText {
 
 NumberText exactNumber(double value);
 
-}  // namespace aoquad::host
+}  // namespace aoquad
 
 #endif

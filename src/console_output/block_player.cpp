@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace aoquad::engine {
+namespace aoquad::console_output {
 namespace {
 
 // The interleaved copy must fit a signed 32-bit sample count (the driver's
@@ -174,9 +174,9 @@ int32 playBlocks(const float64 *const channels[kChannels], int32 nObs, float64 r
 }
 
 }  // namespace
-}  // namespace aoquad::engine
+}  // namespace aoquad::console_output
 
-using aoquad::engine::playBlocks;
+using aoquad::console_output::playBlocks;
 
 extern "C" {
 
@@ -196,10 +196,10 @@ int32 genX4(const float64 *ch0, const float64 *ch1, const float64 *ch2, const fl
 
 int32 DoneCallback(TaskHandle taskHandle, int32 status, void *)
 {
-    char errorText[aoquad::engine::kErrorTextSize] = {};
+    char errorText[aoquad::console_output::kErrorTextSize] = {};
     if (status < 0) {
         const aoquad::driver::Api &api = aoquad::driver::api();
-        api.DAQmxGetExtendedErrorInfo(errorText, aoquad::engine::kErrorTextSize);
+        api.DAQmxGetExtendedErrorInfo(errorText, aoquad::console_output::kErrorTextSize);
         api.DAQmxClearTask(taskHandle);
         std::printf("DAQmx Error: %s\n", errorText);
     }

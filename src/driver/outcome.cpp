@@ -1,11 +1,13 @@
 #include "outcome.h"
 
+#include "aoquad_host.h"
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-namespace aoquad::host {
+namespace aoquad {
 namespace {
 
 bool replaces(int32 newer, int32 older)
@@ -100,6 +102,20 @@ int32 report(const Outcome &outcome)
     return outcome.status;
 }
 
+void copyTextChecked(char *to, int32 size, const char *from, const char *what, Outcome &out)
+{
+    if (to == nullptr || size <= 0) {
+        out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "%s: the buffer is NULL or of no size", what);
+        return;
+    }
+    copyText(to, size, from);
+    const std::size_t length = std::strlen(from);
+    if (length >= static_cast<std::size_t>(size))
+        out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                "%s takes %lu bytes with its terminator: the buffer of %ld bytes holds it cut short",
+                what, static_cast<unsigned long>(length + 1), static_cast<long>(size));
+}
+
 void copyText(char *to, int32 size, const char *from)
 {
     if (to == nullptr || size <= 0)
@@ -107,4 +123,4 @@ void copyText(char *to, int32 size, const char *from)
     copyTextCut(to, static_cast<std::size_t>(size), from);
 }
 
-}  // namespace aoquad::host
+}  // namespace aoquad
