@@ -11,7 +11,7 @@ from typing import TYPE_CHECKING, Optional
 
 import numpy as np
 
-from . import _interrupt, _library
+from . import _library
 from ._arguments import INT32_MAX, ArrayLike, channels_of, out_of_range, timeout_of
 from .errors import (ERROR_INVALID_ARGUMENT, ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError,
                      DaqWarning, TimedOutError, check, error_from, last_error)
@@ -104,33 +104,24 @@ class Stream(Playback):
         if timeout is not None:
             timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
-        try:
-            most, armed = _interrupt.arm(self._abort_now)
-            try:
-                # One write at a time, whole: another thread's block cannot
-                # come in between the calls of this one.
-                if not self._turn.acquire(False) and not self._take_turn(deadline, most):
-                    raise TimedOutError(
-                        ERROR_TIMED_OUT, f"Stream.write: another thread's write held the "
-                                         f"stream for {timeout} s; 0 of the block's {scans} "
-                                         "scans were taken", written=0)
-                try:
-                    if scans > 0:
-                        self._hand_over(channels, scans, addresses, deadline, most, timeout)
-                finally:
-                    self._turn.release()
-            finally:
-                if armed:
-                    _interrupt.disarm()
-        except KeyboardInterrupt:
-            self._stop()
-            raise
+        self._interruptible(
+            lambda most: self._write_whole(channels, scans, addresses, deadline, most, timeout))
 
-    def _abort_now(self) -> None:
-        """What Ctrl+C does, from the thread that hears it, while a write
-        or wait blocks: the library's abort, which makes it return."""
-        outputs = self._outputs
-        outputs._lib.aoquad_outputs_abort(outputs._handle_value())
+    def _write_whole(self, channels, scans: int, addresses, deadline: Optional[float],
+                     most: float, timeout: Optional[float]) -> None:
+        """Takes the write's turn, then hands the block over: one write at
+        a time, whole, so that another thread's block cannot come in between
+        the calls of this one."""
+        if not self._turn.acquire(False) and not self._take_turn(deadline, most):
+            raise TimedOutError(
+                ERROR_TIMED_OUT, f"Stream.write: another thread's write held the stream for "
+                                 f"{timeout} s; 0 of the block's {scans} scans were taken",
+                written=0)
+        try:
+            if scans > 0:
+                self._hand_over(channels, scans, addresses, deadline, most, timeout)
+        finally:
+            self._turn.release()
 
     def _take_turn(self, deadline: Optional[float], most: float) -> bool:
         """Waits until no other thread writes, in waits of at most `most`
