@@ -24,7 +24,6 @@ constexpr char kWhat[] = "The devices' text";
 class GrowingText {
 public:
     const char *get() const { return used_ > 0 ? chars_.begin() : ""; }
-    std::size_t length() const { return used_; }
     void clear() { used_ = 0; }
 
     bool add(const char *from, std::size_t n)
