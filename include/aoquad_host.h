@@ -29,7 +29,7 @@ extern "C" {
 
 /* The version of this header; aoquad_version gives the loaded library's. */
 #define AOQUAD_VERSION_MAJOR 1
-#define AOQUAD_VERSION_MINOR 1
+#define AOQUAD_VERSION_MINOR 2
 #define AOQUAD_VERSION_PATCH 0
 
 /* The library's own status codes: never equal to a driver's code. */
@@ -268,6 +268,15 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_last_error(char *text, int32 size);
  * channels of the most recently opened live handle name (chassis first,
  * comma-separated): one "name: value" line each. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_driver_info(char *text, int32 size);
+
+/* The devices the driver knows, one line each, "NAME\tPRODUCT\tCHANNELS\n":
+ * the device's name, its product type, and its analog outputs as the
+ * driver lists them (comma-separated, "cDAQ1Mod1/ao0, cDAQ1Mod1/ao1, ...";
+ * empty for a chassis or a device without analog outputs), in the
+ * driver's order; "" when it knows none. Cut and terminated with
+ * AOQUAD_ERROR_INVALID_ARGUMENT when size bytes do not hold it; a NULL or
+ * empty buffer is refused so before any driver call. Since version 1.2. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_devices(char *text, int32 size);
 
 #ifdef __cplusplus
 }

@@ -44,5 +44,12 @@ mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
 void mxSetCell(mxArray *cell, mwIndex index, mxArray *value);
 mxArray *mxCreateLogicalScalar(mxLogical value);
 mxArray *mxCreateString(const char *text);
+mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames);
+void mxSetCell(mxArray *array, mwIndex index, mxArray *value);
+void mxSetField(mxArray *array, mwIndex index, const char *field, mxArray *value);
+
+void *mxMalloc(mwSize size);
+void mxFree(void *memory);
 
 #endif
