@@ -222,10 +222,20 @@ TEST_F(TriggerTest, TheTriggerAttributesReadSetAndReset)
     // A software-timed task has no sample clock to start.
     TaskHandle software = makeTask("software");
     ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(software, PFI0, DAQmx_Val_Rising), 0);
+    const std::string no_clock = taskError("Specified property is not supported by the device or is not applicable "
+                                           "to the task.\nProperty: StartTrig.Type",
+                                           "software", -200452);
     EXPECT_EQ(DAQmxStartTask(software), -200452);
-    EXPECT_EQ(errorText(), taskError("Specified property is not supported by the device or is not applicable to the "
-                                     "task.\nProperty: StartTrig.Type",
-                                     "software", -200452));
+    EXPECT_EQ(errorText(), no_clock);
+    // A write with auto-start starts it too, and is refused the same way.
+    const double levels[4] = {0.25, 0.25, 0.25, 0.25};
+    const std::vector<double> before = outputs();
+    EXPECT_EQ(DAQmxWriteAnalogF64(software, 1, 1, 10, DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr),
+              -200452);
+    EXPECT_EQ(errorText(), no_clock);
+    EXPECT_EQ(outputs(), before);
+    ASSERT_EQ(DAQmxDisableStartTrig(software), 0);
+    EXPECT_EQ(DAQmxWriteAnalogF64(software, 1, 1, 10, DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr), 0);
 }
 
 // The sample clock and the start trigger go to a terminal the chassis has;
