@@ -4,7 +4,7 @@
 // machine may be busy.
 #include "sim_fixture.h"
 
-#include "daqmx_attribute_api.h"
+#include "daqmx_timing_api.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +62,7 @@ std::vector<DriverFunction> everyDriverFunction()
 #define LATENCY_TEST_FUNCTION(name) {#name, [] { return withZeros(name); }},
         AOQUAD_DAQMX_FUNCTIONS(LATENCY_TEST_FUNCTION) AOQUAD_DAQMX_HOST_FUNCTIONS(LATENCY_TEST_FUNCTION)
             DAQMX_ATTRIBUTE_FUNCTIONS(LATENCY_TEST_FUNCTION) DAQMX_PACKAGE_FUNCTIONS(LATENCY_TEST_FUNCTION)
+                DAQMX_TIMING_ATTRIBUTE_FUNCTIONS(LATENCY_TEST_FUNCTION) DAQMX_TIMING_FUNCTIONS(LATENCY_TEST_FUNCTION)
 #undef LATENCY_TEST_FUNCTION
     };
 }
