@@ -35,7 +35,7 @@ void unlock_in_child()
 {
     Sim &s = sim();
     s.threads.forget_after_fork();
-    s.resetting = false;
+    s.resetting = 0;
     for (const auto &entry : s.tasks.all()) {
         Task &task = *entry.second;
         task.every_n_thread = std::thread::id();
