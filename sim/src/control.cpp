@@ -2,6 +2,7 @@
 // utility, for tests in the same process.
 #include "daqmxsim.h"
 
+#include "capture_pieces.h"
 #include "sim_state.h"
 #include "task_lifecycle.h"
 #include "triggers.h"
@@ -163,7 +164,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
     return control_call([path](Sim &s) {
         s.settings.clear_problem(Setting::Capture);
         std::string why;
-        return s.capture.start(or_empty(path), why) ? 0 : -1;
+        if (!s.capture.start(or_empty(path), why))
+            return -1;
+        capture_from_now(s);
+        return 0;
     });
 }
 

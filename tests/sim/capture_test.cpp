@@ -494,6 +494,42 @@ TEST_F(CaptureTest, ARegeneratedCaptureIsWrittenInPiecesAndStopsAtAnAbort)
     EXPECT_EQ(wav.data, frameBytes(repeated(wave, scans)));
 }
 
+// A capture started while a loop plays records it from the scan it has
+// reached then, a piece at a time as when it was started before, so that
+// a stop writes at most a piece under the simulator's lock: the scans
+// before are not in it, as a stream's are not, and the loop's count goes
+// on with the clock.
+TEST_F(CaptureTest, ACaptureStartedWhileALoopPlaysRecordsItFromThen)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTask();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 1000), 0);
+    const std::vector<double> wave = ramp(1000);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string path = tempPath("late.wav");
+    const uInt64 before = generatedScans(task);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    const uInt64 after = generatedScans(task);
+    // Two pieces of 32,768 scans and more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 scans = generatedScans(task);
+    EXPECT_GE(scans, 70000u);
+    const Wav wav = readWav(path);
+    const std::uint64_t frames = wav.data.size() / 32;
+    ASSERT_LE(frames, scans);
+    const std::uint64_t first = scans - frames;
+    EXPECT_GE(first, before);
+    EXPECT_LE(first, after);
+    expectHeader(wav, 100000, frames);
+    std::vector<double> expected;
+    for (std::uint64_t i = first; i < scans; ++i)
+        expected.insert(expected.end(), wave.begin() + 4 * (i % 1000), wave.begin() + 4 * (i % 1000 + 1));
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
 // A capture that would pass its limit ends the generation that would pass
 // it, at the last scan that fits, with -209800 and a text that names the
 // setting; the capture stays valid, and the next generation has no room.
