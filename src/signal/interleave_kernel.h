@@ -227,12 +227,12 @@ inline void rotateChannels(RotatedChannels &r, const double *dest, const double 
     for (std::size_t j = 0; j < k; ++j) r.v[j] = ch[(r.head + j) % k] + (r.head + j) / k;
 }
 
-// The sources are many streams read at once, more than the processor's
-// prefetchers follow: read on demand, sixteen channels ran at two thirds of
-// memcpy's speed. So the streaming kernels go in blocks of
-// kStreamingBlockScans rotated scans, and while one block is interleaved,
-// the next block's lines are prefetched, one channel after the other, a
-// few at a time, spread over the block.
+// The output lines of more than eight channels come from many streams
+// read at once, more than the processor's prefetchers follow: read on
+// demand, sixteen channels ran at two thirds of memcpy's speed. So the
+// kernel for them goes in blocks of kStreamingBlockScans rotated scans, and
+// while one block is interleaved, the next block's lines are prefetched,
+// one channel after the other, a few at a time, spread over the block.
 constexpr std::size_t kStreamingBlockScans = 512;  // 4 KiB of each channel, the fastest measured
 
 class NextBlockPrefetch {
@@ -269,10 +269,7 @@ public:
     }
 
     // Lines per step for a block of `steps` steps.
-    std::size_t perStep(std::size_t steps) const
-    {
-        return (k_ * kLinesPerChannel + steps - 1) / steps;
-    }
+    std::size_t perStep(std::size_t steps) const { return (lines() + steps - 1) / steps; }
 
     std::size_t lines() const { return k_ * kLinesPerChannel; }
 
@@ -283,19 +280,34 @@ private:
     std::size_t at_ = 0, channel_ = 0, line_ = 0;
 };
 
-// The rotated scans of a count of channels that is a multiple of eight,
-// sixteen or more, straight from the sources, eight channels (one line of
-// each scan) at a time: more channels read at once, when the arrays start
-// at the same offset in a page (as separate allocations do), have more
-// lines in one set of the first-level cache than it has ways, and evict
-// each other before their lines are used up. Returns the scans done.
+// Two samples from anywhere, as one 16-byte pair.
+inline __m128i loadTwo(const double *a, const double *b)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b)));
+}
+
+// The rotated scans of more than eight channels, one line of the output at
+// a time. Every group of m = 8 / gcd(k, 8) scans is a whole number of
+// lines, and the line at a given place in a group always holds the same
+// eight (channel, scan) samples of it: the kernel writes that line of every
+// group of a block, then the next place's. So it reads at most eight
+// channels at once: more, when the arrays start at the same offset in a
+// page (as separate allocations do), would have more lines in one set of
+// the first-level cache than it has ways, and evict each other before
+// their lines were used up (sixteen at once, line by line, ran at 1.4
+// times the time of eight at a time). Returns the scans done.
 inline std::size_t interleaveLinesStreaming(double *out, const RotatedChannels &r,
                                             std::size_t k)
 {
     constexpr std::size_t kBlock = kStreamingBlockScans;
-    const std::size_t rows = r.rows & ~std::size_t(1);
+    std::size_t m = 8;  // scans per group, a power of two that divides kBlock
+    for (std::size_t t = k; m > 1 && t % 2 == 0; t /= 2) m /= 2;
+    const std::size_t group = m * k;      // samples per group
+    const std::size_t places = group / 8;  // lines per group
+    const std::size_t rows = r.rows / m * m;
     NextBlockPrefetch prefetch(r, k);
-    const std::size_t perStep = prefetch.perStep(kBlock / 2 * (k / 8));
+    const std::size_t perLine = prefetch.perStep(kBlock / m * places);
     if (kBlock <= rows) {
         prefetch.begin(0, true);
         prefetch.step(prefetch.lines());
@@ -303,54 +315,42 @@ inline std::size_t interleaveLinesStreaming(double *out, const RotatedChannels &
     for (std::size_t b0 = 0; b0 < rows; b0 += kBlock) {
         const std::size_t b1 = b0 + kBlock < rows ? b0 + kBlock : rows;
         prefetch.begin(b1, b1 + kBlock <= rows);
-        for (std::size_t c0 = 0; c0 < k; c0 += 8) {
-            const double *const *v = r.v + c0;
-            double *o = out + b0 * k + c0;
-            for (std::size_t i = b0; i < b1; i += 2, o += 2 * k) {
-                prefetch.step(perStep);
-                for (std::size_t c = 0; c < 8; c += 2) {
-                    const __m128i a = loadPair(v[c] + i), b = loadPair(v[c + 1] + i);
-                    streamPair(o + c, _mm_unpacklo_epi64(a, b));
-                    streamPair(o + k + c, _mm_unpackhi_epi64(a, b));
-                }
+        for (std::size_t place = 0; place < places; ++place) {
+            const double *from[8];  // sample q of the line, in the group's first scan
+            for (std::size_t q = 0; q < 8; ++q) {
+                const std::size_t p = 8 * place + q;
+                from[q] = r.v[p % k] + p / k;
+            }
+            double *o = out + b0 * k + 8 * place;
+            for (std::size_t i = b0; i < b1; i += m, o += group) {
+                prefetch.step(perLine);
+                streamPair(o, loadTwo(from[0] + i, from[1] + i));
+                streamPair(o + 2, loadTwo(from[2] + i, from[3] + i));
+                streamPair(o + 4, loadTwo(from[4] + i, from[5] + i));
+                streamPair(o + 6, loadTwo(from[6] + i, from[7] + i));
             }
         }
     }
     return rows;
 }
 
-// The rotated scans of any other count, through a tile of at most 2 KiB in
-// the first-level cache, as interleaveTiled does, streamed out in one
-// contiguous run; the next block is prefetched for more than eight
-// channels (up to eight, the processor's prefetchers follow them better on
-// their own). Returns the scans done.
+// The rotated scans of up to eight channels, through a tile of at most
+// 2 KiB in the first-level cache, as interleaveTiled does, streamed out in
+// one contiguous run (the processor's prefetchers follow that many streams
+// on their own: prefetching made them slower). Returns the scans done.
 inline std::size_t interleaveTiledStreaming(double *out, const RotatedChannels &r,
                                             std::size_t k)
 {
-    constexpr std::size_t kBlock = kStreamingBlockScans;
     constexpr std::size_t kTileSamples = 256;
     // An even number of scans, so that every tile starts on a 16-byte
-    // boundary, and a power of two, so that the tiles fill the blocks.
-    std::size_t rows = 2;
-    while (2 * rows * k <= kTileSamples) rows *= 2;
-    alignas(64) double tile[2 * kMostChannels];
-    NextBlockPrefetch prefetch(r, k);
-    const bool prefetching = k > 8;
-    const std::size_t perTile = prefetch.perStep(kBlock / rows);
-    if (prefetching && kBlock <= r.rows) {
-        prefetch.begin(0, true);
-        prefetch.step(prefetch.lines());
-    }
+    // boundary.
+    const std::size_t rows = kTileSamples / k & ~std::size_t(1);
+    alignas(64) double tile[kTileSamples];
     std::size_t i0 = 0;
-    for (std::size_t b0 = 0; b0 < r.rows; b0 += kBlock) {
-        const std::size_t b1 = b0 + kBlock < r.rows ? b0 + kBlock : r.rows;
-        prefetch.begin(b1, prefetching && b1 + kBlock <= r.rows);
-        for (i0 = b0; i0 + rows <= b1; i0 += rows) {
-            prefetch.step(perTile);
-            fillTile(tile, r.v, k, i0, rows);
-            double *o = out + i0 * k;
-            for (std::size_t j = 0; j < rows * k; j += 2) streamPair(o + j, loadPair(tile + j));
-        }
+    for (; i0 + rows <= r.rows; i0 += rows) {
+        fillTile(tile, r.v, k, i0, rows);
+        double *o = out + i0 * k;
+        for (std::size_t j = 0; j < rows * k; j += 2) streamPair(o + j, loadPair(tile + j));
     }
     return i0;
 }
@@ -374,9 +374,8 @@ inline void interleaveNStreaming(double *dest, const double *const *ch, std::siz
         return;
     }
     interleaveNRange(dest, ch, k, 0, r.head);
-    const std::size_t done = k % 8 == 0 && k >= 16
-                                 ? interleaveLinesStreaming(dest + r.head, r, k)
-                                 : interleaveTiledStreaming(dest + r.head, r, k);
+    const std::size_t done = k > 8 ? interleaveLinesStreaming(dest + r.head, r, k)
+                                   : interleaveTiledStreaming(dest + r.head, r, k);
     // Non-temporal stores are weakly ordered: fence them before the caller
     // (or another thread it signals) reads the buffer.
     _mm_sfence();

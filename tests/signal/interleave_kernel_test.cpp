@@ -54,14 +54,13 @@ TEST(InterleaveKernel, StreamingMatchesPlainLoopForEveryCountAndAlignment)
 
 // The kernel of any channel count gives, bit for bit, the plain loop's
 // result, with nothing written outside the destination: for 1 to 17 channels
-// (odd and even counts, the tiles of up to eight and of more, with and
-// without prefetching), 24 and 256 (eight channels to a line of each scan,
-// one and many groups of eight) and 255; for scan counts below, at and
-// around the streaming kernels' blocks of 512 scans, over several blocks
-// (the last prefetched block ending with the arrays) and with a partial one
-// at the end; and for destinations at every 8-byte offset
-// within a line, plain (a buffer that stays in the cache) and past the
-// cache's threshold (the non-temporal stores).
+// (the tiles of up to eight; above eight, line by line, with groups of one,
+// two, four and eight scans to a whole number of lines), 24, 255 and 256;
+// for scan counts below, at and around the prefetched blocks of 512 scans,
+// over several blocks (the last prefetched block ending with the arrays)
+// and with a partial one at the end; and for destinations at every 8-byte
+// offset within a line, plain (a buffer that stays in the cache) and past
+// the cache's threshold (the non-temporal stores).
 TEST(InterleaveKernel, AnyChannelCountMatchesThePlainLoop)
 {
     std::vector<std::size_t> counts;
