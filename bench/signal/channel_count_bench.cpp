@@ -131,7 +131,7 @@ void BM_MemcpyAgainstStreamingCopy(benchmark::State &state)
 }
 BENCHMARK(BM_MemcpyAgainstStreamingCopy)
     ->ArgName("channels")
-    ->Arg(1)->Arg(4)->Arg(16)
+    ->Arg(1)->Arg(4)->Arg(8)->Arg(16)
     ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
