@@ -295,7 +295,7 @@ inline __m128i loadTwo(const double *a, const double *b)
 // channels at once: more, when the arrays start at the same offset in a
 // page (as separate allocations do), would have more lines in one set of
 // the first-level cache than it has ways, and evict each other before
-// their lines were used up (sixteen at once, line by line, ran at 1.4
+// their lines were used up (sixteen at once, line by line, took 1.3 to 1.5
 // times the time of eight at a time). Returns the scans done.
 inline std::size_t interleaveLinesStreaming(double *out, const RotatedChannels &r,
                                             std::size_t k)
