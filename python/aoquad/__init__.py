@@ -43,7 +43,7 @@ from .outputs import Outputs
 from .playback import Playback
 from .stream import Stream
 
-__version__ = "1.1.0"
+__version__ = "1.2.0"
 
 __all__ = [
     "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
