@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Runs a Windows program under wine, in a wine prefix of the build's own.
 # Usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...]
 # The exit status is the program's.
@@ -29,4 +29,43 @@ if [ ! -f "$prefix/.ready" ]; then
     ) 9>"$prefix.lock"
 fi
 
-exec wine "$@"
+# Now and then, under load, wine fails to launch a program at all: it
+# prints "Application could not be started, or no application associated
+# with the specified file." and "ShellExecuteEx failed: Internal error." on
+# standard output and exits with 1 (seen once in some hundred runs of the
+# suite). Nothing of the program ran then, so the launch is tried again, up
+# to three times, with that text held back; a program that ran and failed
+# is never run a second time. Its standard output passes through unchanged,
+# the first bytes once the program has written them.
+launch_failure="Application could not be started"
+failed_launch=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -f "$failed_launch"' EXIT
+
+pass_output() {
+    local first
+    first=$(head -c ${#launch_failure}; printf x)
+    first=${first%x}
+    if [ "$first" = "$launch_failure" ]; then
+        echo failed >"$failed_launch"
+        cat >/dev/null
+        return
+    fi
+    printf '%s' "$first"
+    exec cat
+}
+
+for attempt in 1 2 3; do
+    : >"$failed_launch"
+    set +e
+    wine "$@" | pass_output
+    status=${PIPESTATUS[0]}
+    set -e
+    if [ "$status" -ne 0 ] && [ -s "$failed_launch" ] && [ "$attempt" -lt 3 ]; then
+        sleep 1
+        continue
+    fi
+    if [ -s "$failed_launch" ]; then
+        echo "wine-run.sh: wine could not launch $1 ($attempt tries)" >&2
+    fi
+    exit "$status"
+done

@@ -358,6 +358,15 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_last_error(char *text, int32 size);
  * comma-separated): one "name: value" line each. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_driver_info(char *text, int32 size);
 
+/* The devices the driver knows, one line each, "NAME\tPRODUCT\tCHANNELS\n":
+ * the device's name, its product type, and its analog outputs as the
+ * driver lists them (comma-separated, "cDAQ1Mod1/ao0, cDAQ1Mod1/ao1, ...";
+ * empty for a chassis or a device without analog outputs), in the
+ * driver's order; "" when it knows none. Cut and terminated with
+ * AOQUAD_ERROR_INVALID_ARGUMENT when size bytes do not hold it; a NULL or
+ * empty buffer is refused so before any driver call. Since version 1.2. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_devices(char *text, int32 size);
+
 #ifdef __cplusplus
 }
 #endif

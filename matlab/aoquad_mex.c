@@ -563,6 +563,69 @@ static void commandDriverInfo(const Call *call)
     call->plhs[0] = mxCreateString(text);
 }
 
+/* The text from *from up to the next `stop` (or `end`), as a MATLAB char
+ * array without the spaces around it; *from moves past the stop. */
+static mxArray *fieldText(const char **from, const char *end, char stop)
+{
+    char piece[kTextSize];
+    const char *begin = *from, *last;
+    const char *at = memchr(begin, stop, (size_t)(end - begin));
+    if (at == NULL)
+        at = end;
+    *from = at < end ? at + 1 : end;
+    while (begin < at && *begin == ' ')
+        ++begin;
+    for (last = at; last > begin && last[-1] == ' ';)
+        --last;
+    snprintf(piece, sizeof piece, "%.*s", (int)(last - begin), begin);
+    return mxCreateString(piece);
+}
+
+/* () -> struct array of the devices the driver knows (name, product,
+ * channels: a cell row of the analog outputs' names), one per line of the
+ * library's text. */
+static void commandDevices(const Call *call)
+{
+    static const char *fields[] = {"name", "product", "channels"};
+    size_t size = 1 << 16, count = 0, k;
+    char *text;
+    const char *line, *end;
+    int32 status;
+    for (;;) {
+        text = mxMalloc((mwSize)size);
+        status = aoquad_devices(text, (int32)size);
+        /* A text cut short: the buffer was too small for it. */
+        if (status != AOQUAD_ERROR_INVALID_ARGUMENT || strlen(text) + 1 < size || size >= (1u << 26))
+            break;
+        mxFree(text);
+        size *= 4;
+    }
+    if (status < 0)
+        mxFree(text);
+    check(status);
+    end = text + strlen(text);
+    for (line = text; line < end; ++line)
+        count += *line == '\n';
+    call->plhs[0] = mxCreateStructMatrix((mwSize)count, 1, 3, fields);
+    for (line = text, k = 0; k < count; ++k) {
+        const char *stop = memchr(line, '\n', (size_t)(end - line));
+        const char *channels;
+        size_t outputs = 0, c;
+        mxArray *names;
+        mxSetField(call->plhs[0], (mwIndex)k, "name", fieldText(&line, stop, '\t'));
+        mxSetField(call->plhs[0], (mwIndex)k, "product", fieldText(&line, stop, '\t'));
+        for (channels = line; channels < stop; ++channels)
+            outputs += *channels == ',';
+        outputs = line < stop ? outputs + 1 : 0;
+        names = mxCreateCellMatrix(1, (mwSize)outputs);
+        for (c = 0; c < outputs; ++c)
+            mxSetCell(names, (mwIndex)c, fieldText(&line, stop, ','));
+        mxSetField(call->plhs[0], (mwIndex)k, "channels", names);
+        line = stop + 1;
+    }
+    mxFree(text);
+}
+
 /* () -> [code, text] of the last error the gateway raised */
 static void commandLastError(const Call *call)
 {
@@ -602,6 +665,7 @@ static const struct {
     {"stream_write", commandStreamWrite},
     {"stream_end", commandStreamEnd},
     {"driver_info", commandDriverInfo},
+    {"devices", commandDevices},
     {"last_error", commandLastError},
     {"raise", commandRaise},
     {"open_count", commandOpenCount},

@@ -12,6 +12,7 @@ void printUsage(FILE *to)
     fprintf(to,
             "usage: aoquad-run [testSignal | testSinus | testPTP | main]\n"
             "       aoquad-run play [OPTION...] FILE   (see aoquad-run play --help)\n"
+            "       aoquad-run devices   (the devices the driver knows, one a line)\n"
             "       aoquad-run --help | --version\n"
             "Runs one of the aoquad library's console routines (main by default)\n"
             "and exits with its result, or plays a sound file on the outputs.\n");

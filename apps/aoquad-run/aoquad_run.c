@@ -6,6 +6,7 @@
 #include "aoquad.h"
 #include "about.h"
 #include "console_output.h"
+#include "devices.h"
 #include "play.h"
 
 #include <stdio.h>
@@ -172,6 +173,8 @@ int main(int argc, char **argv)
     const char *name = "main";
     if (argc >= 2 && strcmp(argv[1], "play") == 0)
         return runPlay(argc - 1, argv + 1, findFunction);
+    if (argc >= 2 && strcmp(argv[1], "devices") == 0)
+        return runDevices(argc - 1, argv + 1, findFunction);
     if (argc > 2) {
         /* The routines take no arguments; anything else is no command. */
         int routine = 0;

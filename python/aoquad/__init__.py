@@ -27,8 +27,9 @@ analog-output module through the aoquad library.
 
 Outputs.start() plays in the background and returns a Playback to wait
 for or abort; Outputs.play_blocks() streams the blocks of a generator.
-Failures raise DaqError (with the driver's code and text), driver warnings
-are issued as DaqWarning. The library is found as load_library() says.
+aoquad.devices() lists the devices the driver knows. Failures raise
+DaqError (with the driver's code and text), driver warnings are issued as
+DaqWarning. The library is found as load_library() says.
 `python3 -m aoquad plot CAPTURE.wav -o PICTURE.png` draws what the
 simulated chassis captured.
 """
@@ -38,7 +39,7 @@ from .errors import (ERROR_ABORTED, ERROR_BUSY, ERROR_DRIVER_MISSING, ERROR_INVA
                      ERROR_INVALID_HANDLE, ERROR_NO_STREAM, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT,
                      DaqError, DaqWarning, DriverMissingError, InvalidArgumentError,
                      TimedOutError)
-from .info import driver_info
+from .info import Device, devices, driver_info
 from .outputs import Outputs
 from .playback import Playback
 from .stream import Stream
@@ -48,7 +49,7 @@ __version__ = "1.2.0"
 __all__ = [
     "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
     "TimedOutError", "DriverMissingError", "LibraryNotFoundError", "MissingFunctionError",
-    "driver_info", "load_library", "library_path",
+    "driver_info", "devices", "Device", "load_library", "library_path",
     "ERROR_INVALID_ARGUMENT", "ERROR_INVALID_HANDLE", "ERROR_BUSY", "ERROR_TIMED_OUT",
     "ERROR_OUT_OF_MEMORY", "ERROR_DRIVER_MISSING", "ERROR_ABORTED", "ERROR_NO_STREAM",
     "__version__",

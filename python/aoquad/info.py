@@ -1,9 +1,11 @@
-"""What the library says about the driver it uses."""
+"""What the library says about the driver it uses, and the devices the
+driver knows."""
 
 import ctypes
+from typing import List, NamedTuple, Tuple
 
 from . import _library
-from .errors import ERROR_DRIVER_MISSING, check
+from .errors import ERROR_DRIVER_MISSING, ERROR_INVALID_ARGUMENT, check
 
 
 def driver_info() -> str:
@@ -20,3 +22,48 @@ def driver_info() -> str:
     if status != ERROR_DRIVER_MISSING:
         check(library, status)
     return text.value.decode("utf-8", "replace")
+
+
+# Room for the text at first, and the most it is given: a few hundred
+# devices of sixteen outputs each take well under the first.
+_FIRST_SIZE = 1 << 16
+_MOST_SIZE = 1 << 26
+
+
+class Device(NamedTuple):
+    """A device the driver knows.
+
+    name:     its name, as the driver and Outputs(device=...) take it
+              ("cDAQ1", or a module's, "cDAQ1Mod1")
+    product:  its product type ("cDAQ-9178", "NI 9263")
+    channels: its analog outputs as the driver names them
+              ("cDAQ1Mod1/ao0", ...), in the driver's order; () for a
+              chassis or a device without analog outputs"""
+    name: str
+    product: str
+    channels: Tuple[str, ...]
+
+
+def devices() -> List[Device]:
+    """Every device the driver knows, in the driver's order ([] when it
+    knows none). Raises DriverMissingError without the driver, DaqError
+    when the driver cannot tell."""
+    library = _library.load_library()
+    listing = _library.function(library, "aoquad_devices")
+    listing.argtypes = [ctypes.c_char_p, ctypes.c_int32]
+    listing.restype = ctypes.c_int32
+    size = _FIRST_SIZE
+    while True:
+        text = ctypes.create_string_buffer(size)
+        status = listing(text, size)
+        # A text cut short: the buffer was too small for it.
+        if status != ERROR_INVALID_ARGUMENT or len(text.value) < size - 1 or size >= _MOST_SIZE:
+            break
+        size *= 4
+    check(library, status)
+    found = []
+    for line in text.value.decode("utf-8", "replace").splitlines():
+        name, product, channels = line.split("\t")
+        found.append(Device(name, product,
+                            tuple(c.strip() for c in channels.split(",") if c.strip())))
+    return found

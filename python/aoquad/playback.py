@@ -6,8 +6,9 @@ from __future__ import annotations
 import ctypes
 import time
 import warnings
-from typing import TYPE_CHECKING, Optional
+from typing import TYPE_CHECKING, Callable, Optional, TypeVar
 
+from . import _interrupt
 from ._arguments import timeout_of
 from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
                      error_from, last_error)
@@ -15,9 +16,7 @@ from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWa
 if TYPE_CHECKING:
     from .outputs import Outputs
 
-# A blocking wait or write is made of calls this long, so that Ctrl+C
-# (KeyboardInterrupt) is served between them.
-POLL_SECONDS = 0.02
+T = TypeVar("T")
 
 
 class Playback:
@@ -86,26 +85,47 @@ class Playback:
     def wait(self, timeout: Optional[float] = None) -> bool:
         """Waits for the playback to end: True when it has ended (completed
         or aborted), False when `timeout` seconds passed first (it goes on).
-        timeout None waits without limit (a negative one is refused); Ctrl+C aborts the playback, then
-        raises KeyboardInterrupt. Raises DaqError when the playback failed
+        timeout None waits without limit (a negative one is refused);
+        Ctrl+C aborts the playback, then raises KeyboardInterrupt. Raises DaqError when the playback failed
         (on every call); an abort is not an error."""
         timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
-        try:
-            while True:
-                left = POLL_SECONDS if deadline is None else min(POLL_SECONDS,
-                                                                  deadline - time.monotonic())
-                status = self._poll(max(0.0, left))
-                if status is not None:
-                    break
-                if deadline is not None and time.monotonic() >= deadline:
-                    return False
-        except KeyboardInterrupt:
-            self._stop()
-            raise
+        if not self._interruptible(lambda most: self._wait_until(deadline, most)):
+            return False
         if self._error is not None:
             raise self._error
         return True
+
+    def _wait_until(self, deadline: Optional[float], most: float) -> bool:
+        """Waits for the end in calls of at most `most` seconds; False when
+        `deadline` came first."""
+        while True:
+            left = most if deadline is None else min(most, deadline - time.monotonic())
+            if self._poll(max(0.0, left)) is not None:
+                return True
+            if deadline is not None and time.monotonic() >= deadline:
+                return False
+
+    def _interruptible(self, body: Callable[[float], T]) -> T:
+        """Runs body(most), whose calls of the library block at most `most`
+        seconds each and which Ctrl+C ends at once where it can
+        (_interrupt.arm). Ctrl+C aborts the playback and is raised again."""
+        try:
+            most, armed = _interrupt.arm(self._abort_now)
+            try:
+                return body(most)
+            finally:
+                if armed:
+                    _interrupt.disarm()
+        except KeyboardInterrupt:
+            self._stop()
+            raise
+
+    def _abort_now(self) -> None:
+        """What Ctrl+C does, from the thread that hears it, while a call
+        blocks: the library's abort, which makes the call return."""
+        outputs = self._outputs
+        outputs._lib.aoquad_outputs_abort(outputs._handle_value())
 
     def abort(self) -> None:
         """Stops the playback within 100 ms; the outputs hold the last sample

@@ -4,15 +4,18 @@
 from __future__ import annotations
 
 import ctypes
+import threading
 import time
 import warnings
 from typing import TYPE_CHECKING, Optional
+
+import numpy as np
 
 from . import _library
 from ._arguments import INT32_MAX, ArrayLike, channels_of, out_of_range, timeout_of
 from .errors import (ERROR_INVALID_ARGUMENT, ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError,
                      DaqWarning, TimedOutError, check, error_from, last_error)
-from .playback import POLL_SECONDS, Playback
+from .playback import Playback
 
 if TYPE_CHECKING:
     from .outputs import Outputs
@@ -22,6 +25,22 @@ if TYPE_CHECKING:
 # it); the calls after it, while the buffer is full, hand over at most this
 # many scans, so that a long block is not checked over again at each slice.
 _LATER_SCANS = 1 << 16
+
+_FLOAT64 = np.dtype(np.float64)
+
+
+def _addresses_of(block: ArrayLike):
+    """The block as four float64 channels, its scans, and the address of
+    each channel: a C-contiguous, aligned (4, n) array of native float64
+    as it is (the common case, checked cheaply: this runs at every write),
+    anything else as channels_of makes it."""
+    if (type(block) is np.ndarray and block.dtype == _FLOAT64 and block.ndim == 2
+            and block.shape[0] == 4 and block.flags.c_contiguous and block.flags.aligned):
+        scans = block.shape[1]
+        base, step = block.ctypes.data, 8 * scans
+        return block, scans, (base, base + step, base + 2 * step, base + 3 * step)
+    channels = channels_of(block, "block")
+    return channels, len(channels[0]), tuple(channel.ctypes.data for channel in channels)
 
 
 class Stream(Playback):
@@ -49,6 +68,8 @@ class Stream(Playback):
         self._ended = False
         self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write")
         self._end = _library.function(outputs._lib, "aoquad_outputs_stream_end")
+        # Held by the thread whose write is under way.
+        self._turn = threading.Lock()
 
     def __enter__(self) -> "Stream":
         return self
@@ -71,46 +92,86 @@ class Stream(Playback):
         (InvalidArgumentError; nothing of it is taken, the stream goes on).
 
         Blocks while the buffer is full, at most `timeout` seconds (None:
-        without limit; a negative timeout is refused); then raises TimedOutError whose `written` says how
-        many of the block's scans were taken (the stream goes on: write the
-        rest later). Ctrl+C while it blocks aborts the stream and is raised
-        again. Raises DaqError once the generation has failed, with its
-        status (the driver's -200290 for an underflow)."""
-        channels = channels_of(block, "block")
-        scans = len(channels[0])
-        timeout = timeout_of(timeout)
+        without limit; a negative timeout is refused); then raises
+        TimedOutError whose `written` says how many of the block's scans
+        were taken (the stream goes on: write the rest later). Writes from
+        several threads take turns: each block goes into the stream whole,
+        never mixed with another's, and a write that waits for its turn
+        waits within its timeout. Ctrl+C while it blocks aborts the stream
+        and is raised again. Raises DaqError once the generation has
+        failed, with its status (the driver's -200290 for an underflow)."""
+        channels, scans, addresses = _addresses_of(block)
+        if timeout is not None:
+            timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
+        self._interruptible(
+            lambda most: self._write_whole(channels, scans, addresses, deadline, most, timeout))
+
+    def _write_whole(self, channels, scans: int, addresses, deadline: Optional[float],
+                     most: float, timeout: Optional[float]) -> None:
+        """Takes the write's turn, then hands the block over: one write at
+        a time, whole, so that another thread's block cannot come in between
+        the calls of this one."""
+        if not self._turn.acquire(False) and not self._take_turn(deadline, most):
+            raise TimedOutError(
+                ERROR_TIMED_OUT, f"Stream.write: another thread's write held the stream for "
+                                 f"{timeout} s; 0 of the block's {scans} scans were taken",
+                written=0)
+        try:
+            if scans > 0:
+                self._hand_over(channels, scans, addresses, deadline, most, timeout)
+        finally:
+            self._turn.release()
+
+    def _take_turn(self, deadline: Optional[float], most: float) -> bool:
+        """Waits until no other thread writes, in waits of at most `most`
+        seconds (Ctrl+C is heard between them), until `deadline`."""
+        while True:
+            left = most if deadline is None else min(most, deadline - time.monotonic())
+            if left <= 0:
+                return False
+            if self._turn.acquire(timeout=left):
+                return True
+
+    def _hand_over(self, channels, scans: int, addresses, deadline: Optional[float],
+                   most: float, timeout: Optional[float]) -> None:
+        """Hands the block's scans to the library, in calls that block at
+        most `most` seconds each, until `deadline`."""
         lib = self._outputs._lib
-        # Contiguous float64: scan k of a channel is 8 * k bytes on.
-        addresses = [channel.ctypes.data for channel in channels]
+        a0, a1, a2, a3 = addresses
         taken = 0
         limit = INT32_MAX
         written = ctypes.c_int32()
-        try:
-            while taken < scans:
-                left = POLL_SECONDS
-                if deadline is not None:
-                    left = max(0.0, min(POLL_SECONDS, deadline - time.monotonic()))
-                written.value = 0
-                status = self._write(self._outputs._handle_value(),
-                                     *(address + 8 * taken for address in addresses),
-                                     min(scans - taken, limit), left, ctypes.byref(written))
-                limit = _LATER_SCANS
+        while True:
+            left = most
+            if deadline is not None:
+                left = max(0.0, min(most, deadline - time.monotonic()))
+            offset = 8 * taken  # float64: scan k of a channel is 8 * k bytes on
+            written.value = 0
+            try:
+                status = self._write(self._outputs._handle_value(), a0 + offset, a1 + offset,
+                                     a2 + offset, a3 + offset, min(scans - taken, limit), left,
+                                     written)
+            finally:
+                # Counted also when Ctrl+C's KeyboardInterrupt comes as the
+                # call returns.
                 taken += written.value
                 self.written += written.value
-                if status == ERROR_TIMED_OUT:
-                    if deadline is not None and time.monotonic() >= deadline:
-                        raise TimedOutError(
-                            status, f"Stream.write: the buffer stayed full for {timeout} s; "
-                                    f"{taken} of the block's {scans} scans were taken",
-                            written=taken)
-                    continue
-                if status == ERROR_INVALID_ARGUMENT and taken == 0:
-                    raise out_of_range(channels, self._outputs.volts, last_error(lib))
-                check(lib, status)
-        except KeyboardInterrupt:
-            self._stop()
-            raise
+            limit = _LATER_SCANS
+            if status == 0 and taken >= scans:
+                return
+            if status == ERROR_TIMED_OUT:
+                if deadline is not None and time.monotonic() >= deadline:
+                    raise TimedOutError(
+                        status, f"Stream.write: the buffer stayed full for {timeout} s; "
+                                f"{taken} of the block's {scans} scans were taken",
+                        written=taken)
+                continue
+            if status == ERROR_INVALID_ARGUMENT and taken == 0:
+                raise out_of_range(channels, self._outputs.volts, last_error(lib))
+            check(lib, status)
+            if taken >= scans:
+                return
 
     def end(self) -> None:
         """Says that no more scans will come: the stream ends after the last

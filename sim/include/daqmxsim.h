@@ -3,8 +3,8 @@
  * configuration utility, for tests and tools in the same process. Each
  * setting can also come from an environment variable (DAQMXSIM_TIME_SCALE,
  * DAQMXSIM_TRACE, DAQMXSIM_FAIL, DAQMXSIM_CAPTURE, DAQMXSIM_CAPTURE_LIMIT,
- * DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES), read
- * once at the first call of any function of the simulator; a control call
+ * DAQMXSIM_TIMELINE, DAQMXSIM_DEVICES, DAQMXSIM_LATENCY, DAQMXSIM_WAIT_WAKES,
+ * DAQMXSIM_TRIGGERS), read once at the first call of any function of the simulator; a control call
  * made afterwards overrides it. Any other variable whose name starts with
  * DAQMXSIM_ is taken for a misspelt setting: every driver call then fails,
  * naming it, and no control call overrides that. Paths are UTF-8, on

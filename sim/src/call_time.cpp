@@ -19,7 +19,7 @@ void spend_call_time(Sim &s, Held &held, Fn fn, std::uint64_t number)
     const Clock::time_point until =
         Clock::now() + std::chrono::ceil<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
     const std::uint64_t resets = s.resets;
-    while (s.resets == resets && !s.resetting && Clock::now() < until)
+    while (s.resets == resets && s.resetting == 0 && Clock::now() < until)
         s.reset_signal.wait_until(held, until);
 }
 

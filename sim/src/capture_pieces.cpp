@@ -63,6 +63,22 @@ void write_piece(Sim &s, Held &held, const Task &task, Generation &g, std::uint6
         note_capture_failure(s, task, g, first, appended);
 }
 
+void capture_from_now(Sim &s)
+{
+    if (!s.capture.active())
+        return;
+    for (const auto &entry : s.tasks.all()) {
+        const Task &task = *entry.second;
+        Generation *g = task.generation.get();
+        if (task.state != RunState::Running || !g || !g->regen || g->ended || g->piece_scans > 0)
+            continue;
+        g->captured = generated_now(*g, task);
+        g->piece_scans = piece_scans_for(task.channels.size());
+    }
+    // Their threads plan their pieces.
+    s.changed.notify_all();
+}
+
 void note_capture_failure(Sim &s, const Task &task, Generation &g, std::uint64_t first, const Appended &appended)
 {
     g.captured = first + appended.scans;

@@ -32,6 +32,12 @@ Clock::time_point next_piece_at(const Generation &g);
 // released meanwhile.
 void write_piece(Sim &s, Held &held, const Task &task, Generation &g, std::uint64_t upto);
 
+// A capture just started: each regenerating generation under way that
+// began without one is captured from the scan it has reached, in pieces as
+// the others are (its earlier scans are not in this capture, as a stream's
+// are not). Called with the simulator's lock held.
+void capture_from_now(Sim &s);
+
 // A capture that failed after `first` scans and what it appended: the
 // generation ends with the scans the capture holds, and -209800.
 void note_capture_failure(Sim &s, const Task &task, Generation &g, std::uint64_t first, const Appended &appended);

@@ -2,6 +2,7 @@
 // utility, for tests in the same process.
 #include "daqmxsim.h"
 
+#include "capture_pieces.h"
 #include "sim_state.h"
 #include "task_lifecycle.h"
 #include "triggers.h"
@@ -55,15 +56,13 @@ unsigned long long sample_bytes(unsigned long long (BufferPool::*account)() cons
 // What a reset does under the lock: every task aborted and forgotten
 // without done events (and every waiter released, on the strictest driver
 // too), every output at 0 V, the counts and the rules gone, the calls
-// sleeping on their way woken. The reset is under way until `resetting`
-// is cleared.
+// sleeping on their way woken, while a ResetUnderWay counts it.
 void forget_everything(Sim &s)
 {
     std::vector<std::shared_ptr<Task>> tasks;
     for (const auto &entry : s.tasks.all())
         tasks.push_back(entry.second);
     ++s.resets;
-    s.resetting = true;
     s.reset_signal.notify_all();
     for (const auto &task : tasks) {
         retire_task(s, *task);
@@ -79,6 +78,20 @@ void forget_everything(Sim &s)
     s.settings.clear_problem(Setting::Fail);
 }
 
+// A reset under way, from before it forgets everything until its threads
+// have settled: no call sleeps meanwhile. Counted, for one may come from a
+// callback that another one waits for.
+class ResetUnderWay {
+public:
+    explicit ResetUnderWay(Sim &s) : s_(s) { ++s_.resetting; }
+    ~ResetUnderWay() { --s_.resetting; }
+    ResetUnderWay(const ResetUnderWay &) = delete;
+    ResetUnderWay &operator=(const ResetUnderWay &) = delete;
+
+private:
+    Sim &s_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -88,10 +101,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     try {
         Sim &s = sim();
         auto held = s.lock();
+        const ResetUnderWay under_way(s);
         forget_everything(s);
         // The generations just ended wind down before the reset returns.
         s.threads.settle(held, s.changed);
-        s.resetting = false;
         return 0;
     } catch (...) {
         return -1;
@@ -103,12 +116,12 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
     try {
         Sim &s = sim();
         auto held = s.lock();
+        const ResetUnderWay under_way(s);
         forget_everything(s);
         // Before the settle lets other threads in: no task of the old
         // devices is left, and any new one is made on the new.
         const bool installed = install_devices(s, spec, "daqmxsim_set_devices");
         s.threads.settle(held, s.changed);
-        s.resetting = false;
         return installed ? 0 : -1;
     } catch (...) {
         return -1;
@@ -151,7 +164,10 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_capture(const char *path)
     return control_call([path](Sim &s) {
         s.settings.clear_problem(Setting::Capture);
         std::string why;
-        return s.capture.start(or_empty(path), why) ? 0 : -1;
+        if (!s.capture.start(or_empty(path), why))
+            return -1;
+        capture_from_now(s);
+        return 0;
     });
 }
 

@@ -110,7 +110,8 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         }
         end = planned_end(g, task);
         const std::uint64_t seen = task.fill;
-        const auto changed = [&] { return g.cancelled || task.fill != seen; };
+        const bool in_pieces = g.piece_scans > 0;
+        const auto changed = [&] { return g.cancelled || task.fill != seen || (g.piece_scans > 0) != in_pieces; };
         at = end.ends && g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
         const bool at_end = end.ends && at != Clock::time_point::max() && Clock::now() >= at;
         // A regenerating generation's capture, a piece at a time, and all

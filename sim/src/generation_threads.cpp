@@ -1,5 +1,7 @@
 #include "generation_threads.h"
 
+#include <new>
+
 namespace daqmxsim {
 
 GenerationThread &GenerationThreads::add()
@@ -51,6 +53,17 @@ void GenerationThreads::settle(std::unique_lock<std::mutex> &held, std::conditio
         }
     }
     --settling_;
+}
+
+void GenerationThreads::forget_after_fork()
+{
+    // The parent's thread objects are overwritten, not destroyed: a
+    // joinable one's destructor would end the process, and joining or
+    // detaching a thread that is not in this process is undefined.
+    for (GenerationThread &entry : entries_)
+        new (&entry.thread) std::thread();
+    entries_.clear();
+    settling_ = 0;  // no settle of the parent's goes on here either
 }
 
 }  // namespace daqmxsim

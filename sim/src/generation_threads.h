@@ -48,6 +48,9 @@ public:
     // generations ended or cancelled.
     void settle(std::unique_lock<std::mutex> &held, std::condition_variable &changed,
                 std::uint64_t task = 0);
+    // In a child process made by fork, which has none of the parent's
+    // threads: forgets their entries, neither joining nor detaching them.
+    void forget_after_fork();
 
 private:
     std::list<GenerationThread> entries_;

@@ -31,10 +31,14 @@ int32 write_immediate(Sim &s, const std::shared_ptr<Task> &task, const WriteArra
     const std::int64_t bad = find_out_of_range(array, 0, scans, task->channels);
     if (bad >= 0)
         return refuse_out_of_range(*task, array, bad);
-    // Started for this write only, the task needs its modules as a start would.
-    if (!running)
+    // Started for this write only, the task is checked as a start checks
+    // it: its routes (a start trigger it cannot have), then its modules.
+    if (!running) {
+        if (const int32 status = check_routes(s.layout, *task))
+            return status;
         if (const int32 status = check_resources(s, *task))
             return status;
+    }
     const std::size_t nch = task->channels.size();
     if (scans > 0)
         for (std::size_t c = 0; c < nch; ++c)

@@ -8,19 +8,56 @@ namespace daqmxsim {
 namespace {
 
 #if !defined(_WIN32)
-// A process forked while a generation thread or a writer holds the lock
-// would leave the child's copy locked for ever: the forking thread holds it
-// while the process is copied, so that the child can make driver calls of
-// its own. (The child has none of the parent's generation threads.)
-void lock_before_fork() { sim().mutex.lock(); }
-void unlock_after_fork() { sim().mutex.unlock(); }
+// A process forked while a generation thread or a writer holds a lock
+// would leave the child's copy locked for ever: the forking thread holds
+// the simulator's lock and the capture's (in that order) while the process
+// is copied, so that the child can make driver calls of its own.
+void lock_before_fork()
+{
+    Sim &s = sim();
+    s.mutex.lock();
+    s.capture.lock_for_fork();
+}
+
+void unlock_after_fork()
+{
+    Sim &s = sim();
+    s.capture.unlock_after_fork();
+    s.mutex.unlock();
+}
+
+// The child has none of the parent's threads: no generation runs there,
+// no callback is under way and no reset either. The parent's generations
+// are over in the child, as an abort would end them but quietly: the
+// capture and the timeline are the parent's files, and get nothing of the
+// child's copies. Its own calls, a clear and a reset then wait for nothing.
+void unlock_in_child()
+{
+    Sim &s = sim();
+    s.threads.forget_after_fork();
+    s.resetting = 0;
+    for (const auto &entry : s.tasks.all()) {
+        Task &task = *entry.second;
+        task.every_n_thread = std::thread::id();
+        Generation *g = task.generation.get();
+        if (!g || g->released)
+            continue;
+        g->cancelled = g->ended = g->released = true;
+        g->armed = g->unheard = false;
+        if (task.state == RunState::Running) {
+            task.state = RunState::Idle;
+            task.fill = task.kept = 0;
+        }
+    }
+    unlock_after_fork();
+}
 #endif
 
 Sim *make_state()
 {
     Sim *state = new Sim;
 #if !defined(_WIN32)
-    pthread_atfork(lock_before_fork, unlock_after_fork, unlock_after_fork);
+    pthread_atfork(lock_before_fork, unlock_after_fork, unlock_in_child);
 #endif
     return state;
 }

@@ -34,7 +34,7 @@ struct Sim {
     // one may be in a callback on a generation's thread, which it waits for.
     std::condition_variable reset_signal;
     std::uint64_t resets = 0;
-    bool resetting = false;
+    int resetting = 0;  // resets under way: one may come from that callback while another waits
 
     bool environment_read = false;
     Settings settings;

@@ -55,6 +55,10 @@ public:
     Appended append(double rate, std::uint64_t scans, const CaptureSource &source);
 
     std::unique_lock<std::mutex> hold() { return std::unique_lock<std::mutex>(mutex_); }
+    // Held across a fork (after the simulator's lock), so that the child's
+    // copy is not left locked by a thread it has not got.
+    void lock_for_fork() { mutex_.lock(); }
+    void unlock_after_fork() { mutex_.unlock(); }
     Appended append_held(double rate, std::uint64_t scans, const CaptureSource &source);
 
     static std::string numbered(const std::string &path, unsigned number);

@@ -16,8 +16,11 @@
 #  define AOQUAD_DAQMX_VARIADIC_CALL
 #endif
 
+/* System attributes. */
+#define AOQUAD_DAQMX_SYS_DEVICE_NAMES 0x193B /* string, comma-separated */
 /* Device attributes. */
 #define AOQUAD_DAQMX_DEV_PRODUCT_TYPE 0x0631
+#define AOQUAD_DAQMX_DEV_AO_PHYSICAL_CHANNELS 0x231F /* string, comma-separated */
 #define AOQUAD_DAQMX_DEV_AO_VOLTAGE_RANGES 0x299B /* float64 pairs */
 #define AOQUAD_DAQMX_DEV_CHASSIS_OF_MODULE 0x29B7 /* string */
 /* Timing attributes. */
@@ -31,6 +34,8 @@
 extern "C" {
 #endif
 
+typedef int32 (AOQUAD_DAQMX_VARIADIC_CALL *DAQmxGetSystemInfoAttributeFn)(
+    int32 attribute, void *value, ...);
 typedef int32 (AOQUAD_DAQMX_VARIADIC_CALL *DAQmxGetDeviceAttributeFn)(
     const char device[], int32 attribute, void *value, ...);
 typedef int32 (AOQUAD_DAQMX_VARIADIC_CALL *DAQmxGetTimingAttributeFn)(
@@ -44,6 +49,7 @@ typedef int32 (DAQMX_CALL *DAQmxCfgDigEdgeStartTrigFn)(
 
 /* X(name, type) for each: the table the binding fills by name. */
 #define AOQUAD_DAQMX_OPTIONAL_FUNCTIONS(X)                                    \
+    X(DAQmxGetSystemInfoAttribute, DAQmxGetSystemInfoAttributeFn)             \
     X(DAQmxGetDeviceAttribute, DAQmxGetDeviceAttributeFn)                     \
     X(DAQmxGetTimingAttribute, DAQmxGetTimingAttributeFn)                     \
     X(DAQmxCfgDigEdgeStartTrig, DAQmxCfgDigEdgeStartTrigFn)

@@ -25,5 +25,8 @@
 /* An attribute the driver does not know, or that does not apply. */
 #define DAQMX_STATUS_UNKNOWN_ATTRIBUTE (-200197)
 #define DAQMX_STATUS_ATTRIBUTE_NOT_APPLICABLE (-200452)
+/* A string attribute's buffer is too small for its value (which may have
+ * grown since its size was asked). */
+#define DAQMX_STATUS_BUFFER_TOO_SMALL (-200228)
 
 #endif /* AOQUAD_DAQMX_STATUS_H */

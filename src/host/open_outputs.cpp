@@ -2,6 +2,7 @@
 // channel list the driver's check of it, before a handle is made.
 #include "open_outputs.h"
 
+#include "devices.h"
 #include "outputs.h"
 #include "registry.h"
 #include "self_test.h"
@@ -167,6 +168,7 @@ aoquad_outputs *openOutputs(const driver::Binding &binding, const char *device,
         if (selfTestChassis(binding, *list, out))
             checkList(binding, number, *list, minVolts, maxVolts, out);
     }
+    nameKnownDevices(binding, out);
     if (out.failed())
         return nullptr;
     HeapPtr<Outputs> made = makeHeap<Outputs>(number, *list, minVolts, maxVolts);

@@ -325,11 +325,58 @@ def readme_main_job(scratch, _):
            "the README does not say why the timeline shows -200290 after the main job")
 
 
+# The devices' examples run on a layout of three devices: a chassis and two
+# modules.
+LAYOUT = "cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod3=NI 9263"
+KNOWN = ("Devices the driver knows: cDAQ1 (cDAQ-9178, no analog outputs), cDAQ1Mod1 (NI 9264, "
+         "analog outputs ao0 to ao15), cDAQ1Mod3 (NI 9263, analog outputs ao0 to ao3)")
+LISTED = ("cDAQ1\tcDAQ-9178\t\n"
+          "cDAQ1Mod1\tNI 9264\t" + ", ".join(f"cDAQ1Mod1/ao{c}" for c in range(16)) + "\n"
+          "cDAQ1Mod3\tNI 9263\t" + ", ".join(f"cDAQ1Mod3/ao{c}" for c in range(4)) + "\n")
+
+
+def c_list_devices(scratch, program):
+    result = scratch.run([program], DAQMXSIM_DEVICES=LAYOUT)
+    expect_exit(result, 0)
+    expect(result.stdout.startswith(LISTED + "-200220: aoquad_outputs_open: self-testing the "
+                                    "device NoSuchChassis") and
+           result.stdout.endswith("\n" + KNOWN + "\n"), "the devices and the open's error", result)
+
+
+def python_devices(scratch, _):
+    result = scratch.run([sys.executable, "examples/python/devices.py"], DAQMXSIM_DEVICES=LAYOUT,
+                         **python_package_environment())
+    expect_exit(result, 0)
+    expect(result.stdout == "cDAQ1        cDAQ-9178  no analog outputs\n"
+                            "cDAQ1Mod1    NI 9264    16 analog outputs\n"
+                            "cDAQ1Mod3    NI 9263    4 analog outputs\n"
+                            f"-200220 {KNOWN}\n", "the devices and the open's error", result)
+
+
+def sh_devices(scratch, _):
+    result = scratch.run(["bash", "examples/sh/devices.sh"], DAQMXSIM_DEVICES=LAYOUT)
+    expect_exit(result, 0)
+    expect(result.stdout == LISTED + "cDAQ1Mod1\ncDAQ1Mod3\n", "the devices, then the modules",
+           result)
+
+
+def matlab_devices(scratch, octave):
+    paths = "".join(f"addpath('{p}'); " for p in (SOURCE / "matlab", BUILD / "matlab"))
+    result = scratch.run([octave, "--no-gui", "--quiet", "--eval",
+                          paths + "run('examples/matlab/devices.m')"], DAQMXSIM_DEVICES=LAYOUT)
+    expect_exit(result, 0)
+    expect(result.stdout == "cDAQ1        cDAQ-9178  0 analog outputs\n"
+                            "cDAQ1Mod1    NI 9264    16 analog outputs\n"
+                            "cDAQ1Mod3    NI 9263    4 analog outputs\n"
+                            f"{KNOWN}\n", "the devices and the open's error", result)
+
+
 CASES = {f.__name__: f for f in (readme_main_job, c_quick_start, c_host_playback, c_stop_on_ctrl_c,
                                   c_build_quick_start, c_console_listing, python_quick_start,
                                   python_ctypes_host, python_console_ctypes, sh_quick_start,
                                   sh_console_routines, sh_trace_and_fault, sh_capture,
-                                  sh_networked_chassis, matlab_quick_start)}
+                                  sh_networked_chassis, matlab_quick_start, c_list_devices,
+                                  python_devices, sh_devices, matlab_devices)}
 # Those that install the build and so need all of it.
 WHOLE_BUILD = {"c_build_quick_start"}
 

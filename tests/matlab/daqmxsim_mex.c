@@ -2,8 +2,9 @@
  * The simulated chassis's control functions for the Octave tests, in the
  * same simulator instance that the library loads:
  *   daqmxsim_mex('reset'), ('scale', s), ('capture', file), ('timeline',
- *   file), ('trace', file), ('fail', rules): each returns the simulator's
- *   result; ('live') the tasks not yet cleared; ('outputs') the four levels.
+ *   file), ('trace', file), ('fail', rules), ('devices', spec; '' for the
+ *   default layout): each returns the simulator's result; ('live') the
+ *   tasks not yet cleared; ('outputs') the four levels.
  */
 #include "mex.h"
 
@@ -32,6 +33,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         result = daqmxsim_set_trace(text);
     } else if (strcmp(command, "fail") == 0) {
         result = daqmxsim_set_fail(text);
+    } else if (strcmp(command, "devices") == 0) {
+        result = daqmxsim_set_devices(text);
     } else if (strcmp(command, "live") == 0) {
         result = daqmxsim_live_tasks();
     } else if (strcmp(command, "outputs") == 0) {

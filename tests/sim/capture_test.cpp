@@ -10,6 +10,12 @@
 #include <chrono>
 #include <thread>
 
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Wav {
@@ -488,6 +494,42 @@ TEST_F(CaptureTest, ARegeneratedCaptureIsWrittenInPiecesAndStopsAtAnAbort)
     EXPECT_EQ(wav.data, frameBytes(repeated(wave, scans)));
 }
 
+// A capture started while a loop plays records it from the scan it has
+// reached then, a piece at a time as when it was started before, so that
+// a stop writes at most a piece under the simulator's lock: the scans
+// before are not in it, as a stream's are not, and the loop's count goes
+// on with the clock.
+TEST_F(CaptureTest, ACaptureStartedWhileALoopPlaysRecordsItFromThen)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    TaskHandle task = makeTask();
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100000, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 1000), 0);
+    const std::vector<double> wave = ramp(1000);
+    ASSERT_EQ(write(task, wave), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string path = tempPath("late.wav");
+    const uInt64 before = generatedScans(task);
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    const uInt64 after = generatedScans(task);
+    // Two pieces of 32,768 scans and more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    const uInt64 scans = generatedScans(task);
+    EXPECT_GE(scans, 70000u);
+    const Wav wav = readWav(path);
+    const std::uint64_t frames = wav.data.size() / 32;
+    ASSERT_LE(frames, scans);
+    const std::uint64_t first = scans - frames;
+    EXPECT_GE(first, before);
+    EXPECT_LE(first, after);
+    expectHeader(wav, 100000, frames);
+    std::vector<double> expected;
+    for (std::uint64_t i = first; i < scans; ++i)
+        expected.insert(expected.end(), wave.begin() + 4 * (i % 1000), wave.begin() + 4 * (i % 1000 + 1));
+    EXPECT_EQ(wav.data, frameBytes(expected));
+}
+
 // A capture that would pass its limit ends the generation that would pass
 // it, at the last scan that fits, with -209800 and a text that names the
 // setting; the capture stays valid, and the next generation has no room.
@@ -536,6 +578,64 @@ TEST_F(CaptureTest, ACaptureThatWouldPassItsLimitEndsItsGenerationThere)
     EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), 0);
     expectHeader(readWav(path), 1000, 40);
 }
+
+#if !defined(_WIN32)
+// What a child forked while the parent generates does, one step a code of
+// its exit status (0: all of them went through).
+int childSteps(TaskHandle loop, TaskHandle armed)
+{
+    // The parent's generations are not the child's: nothing runs them here.
+    if (DAQmxWaitUntilTaskDone(loop, -1) != 0 || DAQmxWaitUntilTaskDone(armed, 0) != 0)
+        return 2;
+    // The capture's lock, which the parent's thread may have held.
+    if (daqmxsim_set_capture(nullptr) != 0)
+        return 3;
+    if (DAQmxClearTask(armed) != 0)
+        return 4;
+    if (daqmxsim_reset() != 0 || daqmxsim_live_tasks() != 0)
+        return 5;
+    return 0;
+}
+
+// A process forked while a loop's thread writes its capture a piece at a
+// time and another task is armed: the child has none of the parent's
+// threads, and neither its calls, its reset nor its exit wait for them.
+TEST_F(CaptureTest, AChildForkedWhileGenerationsRunNeverWaitsForTheParentsThreads)
+{
+    ASSERT_EQ(daqmxsim_set_devices(CHASSIS "=cDAQ-9185;" MODULE "=NI 9263;cDAQ2=cDAQ-9185;cDAQ2Mod1=NI 9263"), 0);
+    const std::string path = tempPath("forked.wav");
+    ASSERT_EQ(daqmxsim_set_capture(path.c_str()), 0);
+    TaskHandle loop = makeTimedTask(1000 * 20000, 100000, "loop");
+    ASSERT_EQ(DAQmxCfgOutputBuffer(loop, 1000), 0);
+    ASSERT_EQ(write(loop, ramp(1000)), 0);
+    TaskHandle armed = makeTaskOn("armed", "cDAQ2Mod1/ao0");
+    ASSERT_EQ(DAQmxCfgSampClkTiming(armed, "", 1000, DAQmx_Val_Rising, DAQmx_Val_FiniteSamps, 10), 0);
+    ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(armed, "/cDAQ2/PFI0", DAQmx_Val_Rising), 0);
+    ASSERT_EQ(writeScans(armed, ramp(10, 1), 1), 0);
+    ASSERT_EQ(DAQmxStartTask(armed), 0);
+    ASSERT_EQ(DAQmxStartTask(loop), 0);
+    std::vector<int> statuses;
+    for (int child = 0; child < 5; ++child) {
+        const pid_t pid = fork();
+        ASSERT_NE(pid, -1);
+        if (pid == 0) {
+            alarm(10);  // a child that hangs ends here, by SIGALRM
+            _exit(childSteps(loop, armed));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        statuses.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status));
+    }
+    EXPECT_EQ(statuses, std::vector<int>(5, 0)) << "100 + SIGALRM: a child hung";
+    // The parent's own go on as before.
+    EXPECT_EQ(generatedScans(armed), 0u);
+    ASSERT_EQ(DAQmxTaskControl(loop, DAQmx_Val_Task_Abort), 0);
+    const uInt64 scans = generatedScans(loop);
+    EXPECT_GT(scans, 0u);
+    expectHeader(readWav(path), 100000, scans);
+    ASSERT_EQ(DAQmxClearTask(armed), 0);
+}
+#endif
 
 TEST_F(CaptureTest, UnwritablePathIsRefused)
 {

@@ -4,7 +4,7 @@
 // machine may be busy.
 #include "sim_fixture.h"
 
-#include "daqmx_attribute_api.h"
+#include "daqmx_timing_api.h"
 
 #include <atomic>
 #include <chrono>
@@ -62,6 +62,7 @@ std::vector<DriverFunction> everyDriverFunction()
 #define LATENCY_TEST_FUNCTION(name) {#name, [] { return withZeros(name); }},
         AOQUAD_DAQMX_FUNCTIONS(LATENCY_TEST_FUNCTION) AOQUAD_DAQMX_HOST_FUNCTIONS(LATENCY_TEST_FUNCTION)
             DAQMX_ATTRIBUTE_FUNCTIONS(LATENCY_TEST_FUNCTION) DAQMX_PACKAGE_FUNCTIONS(LATENCY_TEST_FUNCTION)
+                DAQMX_TIMING_ATTRIBUTE_FUNCTIONS(LATENCY_TEST_FUNCTION) DAQMX_TIMING_FUNCTIONS(LATENCY_TEST_FUNCTION)
 #undef LATENCY_TEST_FUNCTION
     };
 }
@@ -75,7 +76,27 @@ bool answeredLocally(const char *name)
 // time on the way takes microseconds.
 constexpr double kQuick = 0.15;
 
-using LatencyTest = SimTest;
+class LatencyTest : public SimTest {
+protected:
+    // Starts a loop of 100 scans at 100 scans/s in real time whose every-N
+    // callback comes every 10 scans, sets the latency, and returns once the
+    // callback says (`entered`) that it is inside.
+    TaskHandle startCallbackLoop(DAQmxEveryNSamplesEventCallbackPtr callback, void *data,
+                                 const std::atomic<bool> &entered, double latencyMs)
+    {
+        EXPECT_EQ(daqmxsim_set_time_scale(1.0), 0);
+        TaskHandle task = makeTimedTask(100, 100);
+        EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
+        EXPECT_EQ(DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, 10, 0, callback, data), 0);
+        EXPECT_EQ(write(task, ramp(100)), 0);
+        EXPECT_EQ(DAQmxStartTask(task), 0);
+        EXPECT_EQ(daqmxsim_set_latency(latencyMs), 0);
+        for (int i = 0; i < 500 && !entered; ++i)
+            std::this_thread::sleep_for(milliseconds(10));
+        EXPECT_TRUE(entered);
+        return task;
+    }
+};
 
 TEST_F(LatencyTest, ControlValuesOutsideTheirRangesAreRefused)
 {
@@ -258,19 +279,10 @@ int32 DAQMX_CALLBACK callSlowly(TaskHandle task, int32, uInt32, void *data)
 
 TEST_F(LatencyTest, AResetEndsTheSleepOfACallInsideACallback)
 {
-    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     ASSERT_EQ(daqmxsim_set_fail("DAQmxIsTaskDone=10000ms"), 0);
-    TaskHandle task = makeTimedTask(100, 100);
-    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 100, DAQmx_Val_Rising, DAQmx_Val_ContSamps, 100), 0);
     SlowCallback callback;
-    ASSERT_EQ(DAQmxRegisterEveryNSamplesEvent(task, DAQmx_Val_Transferred_From_Buffer, 10, 0, callSlowly, &callback),
-              0);
-    ASSERT_EQ(write(task, ramp(100)), 0);
-    ASSERT_EQ(DAQmxStartTask(task), 0);
     // The latency stays across the reset, the rules do not.
-    ASSERT_EQ(daqmxsim_set_latency(1000), 0);
-    for (int i = 0; i < 500 && !callback.entered; ++i)
-        std::this_thread::sleep_for(milliseconds(10));
+    startCallbackLoop(callSlowly, &callback, callback.entered, 1000);
     ASSERT_TRUE(callback.entered);
     std::this_thread::sleep_for(milliseconds(100));
     const Timed reset = timed([] { return daqmxsim_reset(); });
@@ -278,6 +290,40 @@ TEST_F(LatencyTest, AResetEndsTheSleepOfACallInsideACallback)
     EXPECT_LT(reset.seconds, 0.8);
     // The reset waited for the callback, whose call found its task gone.
     EXPECT_EQ(callback.status, -200088);
+    ASSERT_EQ(daqmxsim_set_latency(0), 0);
+}
+
+// A reset made inside the callback, while another thread's reset waits for
+// that callback, ends only its own: the calls the callback makes next still
+// do not sleep, for the other reset is still under way.
+struct NestedReset {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> done{false};
+};
+
+int32 DAQMX_CALLBACK resetThenCall(TaskHandle task, int32, uInt32, void *data)
+{
+    auto &nested = *static_cast<NestedReset *>(data);
+    if (nested.entered.exchange(true))
+        return 0;
+    std::this_thread::sleep_for(milliseconds(200));  // the other reset waits for this callback by now
+    daqmxsim_reset();
+    bool32 done = 0;
+    for (int call = 0; call < 3; ++call)
+        DAQmxIsTaskDone(task, &done);
+    nested.done = true;
+    return 0;
+}
+
+TEST_F(LatencyTest, NoCallSleepsWhileAnyResetRuns)
+{
+    NestedReset nested;
+    startCallbackLoop(resetThenCall, &nested, nested.entered, 400);  // three calls: 1.2 s, were they to sleep
+    ASSERT_TRUE(nested.entered);
+    const Timed reset = timed([] { return daqmxsim_reset(); });
+    EXPECT_EQ(reset.status, 0);
+    EXPECT_TRUE(nested.done);
+    EXPECT_LT(reset.seconds, 0.9);
     ASSERT_EQ(daqmxsim_set_latency(0), 0);
 }
 

@@ -222,10 +222,20 @@ TEST_F(TriggerTest, TheTriggerAttributesReadSetAndReset)
     // A software-timed task has no sample clock to start.
     TaskHandle software = makeTask("software");
     ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(software, PFI0, DAQmx_Val_Rising), 0);
+    const std::string no_clock = taskError("Specified property is not supported by the device or is not applicable "
+                                           "to the task.\nProperty: StartTrig.Type",
+                                           "software", -200452);
     EXPECT_EQ(DAQmxStartTask(software), -200452);
-    EXPECT_EQ(errorText(), taskError("Specified property is not supported by the device or is not applicable to the "
-                                     "task.\nProperty: StartTrig.Type",
-                                     "software", -200452));
+    EXPECT_EQ(errorText(), no_clock);
+    // A write with auto-start starts it too, and is refused the same way.
+    const double levels[4] = {0.25, 0.25, 0.25, 0.25};
+    const std::vector<double> before = outputs();
+    EXPECT_EQ(DAQmxWriteAnalogF64(software, 1, 1, 10, DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr),
+              -200452);
+    EXPECT_EQ(errorText(), no_clock);
+    EXPECT_EQ(outputs(), before);
+    ASSERT_EQ(DAQmxDisableStartTrig(software), 0);
+    EXPECT_EQ(DAQmxWriteAnalogF64(software, 1, 1, 10, DAQmx_Val_GroupByScanNumber, levels, nullptr, nullptr), 0);
 }
 
 // The sample clock and the start trigger go to a terminal the chassis has;
@@ -246,6 +256,30 @@ TEST_F(TriggerTest, SignalsAreExportedToTheChassissTerminalsOnly)
     ASSERT_EQ(daqmxsim_set_devices(nullptr), 0);
     task = makeTimedTask(10, 1000);
     EXPECT_EQ(DAQmxExportSignal(task, DAQmx_Val_SampleClock, PFI1), -89121);
+}
+
+TEST_F(TriggerTest, TheTriggerFunctionsAreTracedAndCountedForFaultRules)
+{
+    TaskHandle task = makeTimedTask(10, 1000);
+    startTrace();
+    ASSERT_EQ(daqmxsim_set_fail("DAQmxCfgDigEdgeStartTrig#2=-200018, DAQmxResetTrigAttribute#1=200010"), 0);
+    ASSERT_EQ(DAQmxCfgDigEdgeStartTrig(task, PFI0, DAQmx_Val_Falling), 0);
+    EXPECT_EQ(DAQmxCfgDigEdgeStartTrig(task, PFI1, DAQmx_Val_Rising), -200018);
+    EXPECT_EQ(trigSource(task), PFI0);  // the refused call did nothing
+    ASSERT_EQ(DAQmxSetTrigAttribute(task, DAQmx_DigEdge_StartTrig_Edge, DAQmx_Val_Rising), 0);
+    EXPECT_EQ(DAQmxResetTrigAttribute(task, DAQmx_DigEdge_StartTrig_Src), 200010);  // a warning: done
+    ASSERT_EQ(DAQmxDisableStartTrig(task), 0);
+    EXPECT_EQ(trigAttribute(task, DAQmx_StartTrig_Type), DAQmx_Val_None);
+    const std::vector<std::string> expected = {
+        "DAQmxCfgDigEdgeStartTrig(#1, \"" PFI0 "\", 10171) = 0",
+        "DAQmxCfgDigEdgeStartTrig(#1, \"" PFI1 "\", 10280) = -200018",
+        "DAQmxGetTrigAttribute(#1, 0x1407, \"" PFI0 "\", 64) = 0",
+        "DAQmxSetTrigAttribute(#1, 0x1404, 10280) = 0",
+        "DAQmxResetTrigAttribute(#1, 0x1407) = 200010",
+        "DAQmxDisableStartTrig(#1) = 0",
+        "DAQmxGetTrigAttribute(#1, 0x1393, 10230) = 0",
+    };
+    EXPECT_EQ(traceLines(), expected);
 }
 
 TEST_F(TriggerTest, AScheduleThatCannotBeParsedFailsEveryCallUntilSetAgain)

@@ -11,6 +11,7 @@
 
 typedef struct mxArray_tag mxArray;
 typedef size_t mwSize;
+typedef size_t mwIndex;
 typedef bool mxLogical;
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
@@ -39,5 +40,12 @@ double mxGetNaN(void);
 mxArray *mxCreateDoubleScalar(double value);
 mxArray *mxCreateLogicalScalar(mxLogical value);
 mxArray *mxCreateString(const char *text);
+mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
+mxArray *mxCreateStructMatrix(mwSize m, mwSize n, int nfields, const char **fieldnames);
+void mxSetCell(mxArray *array, mwIndex index, mxArray *value);
+void mxSetField(mxArray *array, mwIndex index, const char *field, mxArray *value);
+
+void *mxMalloc(mwSize size);
+void mxFree(void *memory);
 
 #endif
