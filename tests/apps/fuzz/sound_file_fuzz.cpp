@@ -2,7 +2,8 @@
 // once through a pipe, as `play -` or `play <(sox ...)` gets them, and once
 // as a regular file. Neither may crash, and both must read the same sound:
 // a pipe only loses the lengths a file can confirm, which no input this
-// small declares. A regular file that is not a WAV we decode would go to
+// small declares, and it cannot look past a data chunk of unknown length
+// that whole chunks follow, which a file finds empty. A regular file that is not a WAV we decode would go to
 // libsndfile; only its AIFF length is read here.
 extern "C" {
 #include "sound_file.h"
@@ -66,6 +67,12 @@ bool writeAll(int fd, const std::uint8_t *data, std::size_t size)
 }
 
 std::string pathOf(int fd) { return "/dev/fd/" + std::to_string(fd); }
+
+// The data lengths that writers which cannot seek back mark as unknown.
+bool lengthMarkedUnknown(std::uint32_t length)
+{
+    return length == 0 || length == 0xFFFFFFFFu || length >= 0x7FFFF000u;
+}
 
 // What a reader made of the bytes: whether it opened, its header, its scans.
 struct Reading {
@@ -209,6 +216,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(filed.opened == piped.opened);
     if (!filed.opened)
         return 0;
+    const std::uint8_t *length = data + layout.dataOffset - 4;
+    const std::uint32_t declared = static_cast<std::uint32_t>(length[0]) | length[1] << 8 |
+                                   length[2] << 16 | static_cast<std::uint32_t>(length[3]) << 24;
+    if (layout.dataBytes == 0 && lengthMarkedUnknown(declared)) {
+        // Empty in the file; the pipe reads on to its end.
+        require(filed.info.frames == 0 && filed.scans[0].empty() && piped.info.frames < 0);
+        return 0;
+    }
     require(filed.info.channels == piped.info.channels && filed.info.rate == piped.info.rate &&
             filed.info.frames == piped.info.frames && filed.truncated == piped.truncated);
     const bool integers = layout.encoding != kFloat32 && layout.encoding != kFloat64;
