@@ -40,7 +40,7 @@ extern "C" {
 #define AOQUAD_ERROR_OUT_OF_MEMORY    (-1000005) /* memory or a thread was refused */
 #define AOQUAD_ERROR_DRIVER_MISSING   (-1000006) /* the driver or one of its functions */
 #define AOQUAD_ERROR_ABORTED          (-1000007) /* wait: the playback was aborted */
-#define AOQUAD_ERROR_NO_STREAM        (-1000008) /* stream_write/_end: no stream takes scans */
+#define AOQUAD_ERROR_NO_STREAM        (-1000008) /* no stream or schedule takes scans */
 
 /* The outputs of one channel list. Opaque: only the library reads it. */
 typedef struct aoquad_outputs aoquad_outputs;
@@ -218,6 +218,95 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_write_n(aoquad_outputs *outpu
  * while the last scans play returns 0; AOQUAD_ERROR_NO_STREAM without a
  * stream, or once it has ended, failed or was aborted. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_end(aoquad_outputs *outputs);
+
+/* Prepares a schedule: a continuous, non-regenerating generation at rate
+ * scans per second of the segments that aoquad_outputs_schedule_add
+ * appends, in order, with no scan between them. bufferScans is the
+ * driver's buffer (0: about 0.5 s; otherwise at least 2). The library
+ * writes a block of about 0.1 s (at most half the buffer) each time the
+ * buffer has room for one. From here until the schedule has ended, set,
+ * play, start, loop, stream_begin and schedule_begin return
+ * AOQUAD_ERROR_BUSY on this handle, and so does stream_write. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_schedule_begin(aoquad_outputs *outputs,
+    float64 rate, int32 bufferScans);
+
+/* Appends a segment: the nObs scans (nObs >= 1) of the nChannels arrays
+ * (the outputs' count), played repeats times (repeats >= 1; repeats x nObs
+ * at most 2^63 - 1), or, with repeats 0, over and over until another
+ * segment is added or the schedule is ended, and then to the end of the
+ * pass the library is writing when that call arrives: the next segment's
+ * first scan follows the last scan of a whole pass (a looping segment plays
+ * one pass at the least). The driver's buffer holds what the library has
+ * written, so the change is heard at most one buffer and one pass after the
+ * call. *segment (may be NULL) receives its number: 0, 1, 2, ... in order.
+ * The library reads the arrays in place while the segment plays and never
+ * copies them: they must stay valid and unchanged until the segment is
+ * released (aoquad_outputs_schedule_status) or the schedule has ended. A
+ * value outside the declared range (NaN included) refuses the segment with
+ * AOQUAD_ERROR_INVALID_ARGUMENT, naming its scan, before it is taken; the
+ * schedule goes on. Segments may be added before and after the start, from
+ * any thread. AOQUAD_ERROR_NO_STREAM without a schedule begun on the
+ * handle, after aoquad_outputs_schedule_end, or once it has ended or was
+ * aborted; once it has failed, that failure's status. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_schedule_add(aoquad_outputs *outputs,
+    const float64 *const *channels, int32 nChannels, int64 nObs, int64 repeats,
+    int64 *segment);
+
+/* Starts the generation once its buffer is filled from the segments added
+ * so far, or at once with all of them when they hold less than a buffer
+ * (AOQUAD_ERROR_INVALID_ARGUMENT when they hold fewer than 2 scans; the
+ * schedule goes on). With a start_trigger setting it arms and returns; the
+ * first scan plays at the edge. When the segments run out before the end
+ * (nothing looping, nothing added in time) the generation fails with the
+ * driver's -200290, and wait and later adds return it, their text naming
+ * the segment and scan after which it ran dry. AOQUAD_ERROR_BUSY once
+ * started. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_schedule_start(aoquad_outputs *outputs);
+
+/* No more segments: the schedule ends after the last one (a looping last
+ * segment at the end of its pass under way), and aoquad_outputs_wait then
+ * returns 0. Returns at once; a second call returns 0. Before the start,
+ * with no segment added, the schedule ends at once having played nothing;
+ * with 1 scan added in all it is refused with
+ * AOQUAD_ERROR_INVALID_ARGUMENT (the schedule goes on). */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_schedule_end(aoquad_outputs *outputs);
+
+/* Of the current or last schedule: *playing, the segment now playing (-1
+ * before the first scan and after the last), and *released, how many
+ * segments from the first the library no longer reads, whose arrays may be
+ * freed or reused (all of them once the schedule has ended). Either
+ * pointer may be NULL. As the library last counted: at least every 100 ms
+ * while it plays. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_schedule_status(aoquad_outputs *outputs,
+    int64 *playing, int64 *released);
+
+/* Segment `segment` of the current or last schedule: *onsetScan, where it
+ * began, in scans from the schedule's first scan (-1 while it has not
+ * begun); *scansPlayed, how many of its scans have been generated (for a
+ * looping segment over all its passes: passes = scansPlayed / nObs); and
+ * *onsetSeconds, its onset on the library's clock, the playback's start
+ * time (aoquad_outputs_start_time) plus onsetScan over the clock's actual
+ * rate (NaN before it begins, and where the start time is NaN). Any
+ * pointer may be NULL; AOQUAD_ERROR_INVALID_ARGUMENT for a number that was
+ * never given out. */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_segment(aoquad_outputs *outputs, int64 segment,
+    int64 *onsetScan, int64 *scansPlayed, float64 *onsetSeconds);
+
+/* The library's clock, in seconds, monotonic (CLOCK_MONOTONIC on Linux, the
+ * performance counter on Windows): the clock of the start times and
+ * onsets, which a host can compare its own events with. */
+AOQUAD_API float64 AOQUAD_CALL aoquad_clock(void);
+
+/* *seconds: when the first scan of the current or last playback (play,
+ * start, loop, stream or schedule) played, on the library's clock: the
+ * earliest t - generated / rate over the generated counts the library
+ * reads while it plays (t the clock read right after each), at the
+ * clock's actual rate. NaN before it begins, while fewer than two counts
+ * with scans generated were read, and where the counts show that the
+ * generation does not run in real time (the estimates of successive counts
+ * agree within 5 ms only when it does). */
+AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_start_time(aoquad_outputs *outputs,
+    float64 *seconds);
 
 /* Settings that hold for every playback started after them, by name and
  * value (text); AOQUAD_ERROR_BUSY while a playback runs:

@@ -39,4 +39,16 @@ SideBySide runSideBySide(benchmark::State &state, Measured &&measured, Baseline 
     return t;
 }
 
+// The mean milliseconds of each side under the names given, their ratio,
+// and the ratio of their fastest runs.
+inline void reportSideBySide(benchmark::State &state, const SideBySide &t,
+                             const char *measuredName, const char *baselineName)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters[measuredName] = 1e3 * t.measured / n;
+    state.counters[baselineName] = 1e3 * t.baseline / n;
+    state.counters["ratio"] = t.measured / t.baseline;
+    state.counters["best_ratio"] = t.measuredBest / t.baselineBest;
+}
+
 #endif  // AOQUAD_BENCH_SIDE_BY_SIDE_H

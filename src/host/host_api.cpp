@@ -7,6 +7,7 @@
 #include "outputs.h"
 #include "registry.h"
 
+#include "common/monotonic_clock.h"
 #include "common/number_text.h"
 #include "console_output/task_setup.h"
 
@@ -97,6 +98,18 @@ bool checkRate(float64 rate, bool negativeRefused, Outcome &out)
         return true;
     out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The rate is %s: it must be finite%s",
             exactNumber(rate).text, negativeRefused ? " and not negative" : "");
+    return false;
+}
+
+// A stream's or schedule's buffer: 0 (the library chooses) or at least 2.
+bool checkBufferScans(int32 bufferScans, Outcome &out)
+{
+    if (bufferScans == 0 || bufferScans >= 2)
+        return true;
+    out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+            "bufferScans is %d: it must be 0 (the library chooses) or at least 2, the fewest "
+            "scans a buffered generation plays",
+            static_cast<int>(bufferScans));
     return false;
 }
 
@@ -313,15 +326,8 @@ int32 aoquad_outputs_stream_begin(aoquad_outputs *outputs, float64 rate, int32 b
 {
     const char *what = "aoquad_outputs_stream_begin";
     return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
-        if (!checkRate(rate, true, out))
+        if (!checkRate(rate, true, out) || !checkBufferScans(bufferScans, out))
             return;
-        if (bufferScans < 0 || bufferScans == 1) {
-            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
-                    "bufferScans is %d: it must be 0 (the library chooses) or at least 2, the "
-                    "fewest scans a buffered generation plays",
-                    static_cast<int>(bufferScans));
-            return;
-        }
         if (const aoquad::driver::Binding *binding = loadedDriver(out))
             o.beginStream(*binding, what, rate, bufferScans, out);
     });
@@ -349,6 +355,111 @@ int32 aoquad_outputs_stream_end(aoquad_outputs *outputs)
     return withOutputs("aoquad_outputs_stream_end", outputs, [&](Outputs &o, Outcome &out) {
         if (const aoquad::driver::Binding *binding = loadedDriver(out))
             o.endStream(*binding, out);
+    });
+}
+
+int32 aoquad_outputs_schedule_begin(aoquad_outputs *outputs, float64 rate, int32 bufferScans)
+{
+    const char *what = "aoquad_outputs_schedule_begin";
+    return withOutputs(what, outputs, [&](Outputs &o, Outcome &out) {
+        if (!checkRate(rate, true, out) || !checkBufferScans(bufferScans, out))
+            return;
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.beginSchedule(*binding, what, rate, bufferScans, out);
+    });
+}
+
+int32 aoquad_outputs_schedule_add(aoquad_outputs *outputs, const float64 *const *channels,
+                                  int32 nChannels, int64 nObs, int64 repeats, int64 *segment)
+{
+    if (segment != nullptr)
+        *segment = -1;
+    return withOutputs("aoquad_outputs_schedule_add", outputs, [&](Outputs &o, Outcome &out) {
+        if (!checkCount(o, nChannels, nullptr, out) || !checkArrays(channels, nChannels, out))
+            return;
+        const std::int64_t scans = nObs, passes = repeats;
+        if (scans < 1) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                    "nObs is %" PRId64 ": a segment holds 1 scan at the least", scans);
+            return;
+        }
+        if (passes < 0 || (passes > 0 && passes > INT64_MAX / scans)) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT,
+                    "repeats is %" PRId64 ": it must be 0 (until the next segment or the end) or "
+                    "more, and repeats x nObs at most 2^63 - 1",
+                    passes);
+            return;
+        }
+        std::int64_t index = -1;
+        o.addSegment({channels, nChannels, scans, passes}, index, out);
+        if (segment != nullptr)
+            *segment = index;
+    });
+}
+
+int32 aoquad_outputs_schedule_start(aoquad_outputs *outputs)
+{
+    return withOutputs("aoquad_outputs_schedule_start", outputs, [&](Outputs &o, Outcome &out) {
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.startSchedule(*binding, out);
+    });
+}
+
+int32 aoquad_outputs_schedule_end(aoquad_outputs *outputs)
+{
+    return withOutputs("aoquad_outputs_schedule_end", outputs, [&](Outputs &o, Outcome &out) {
+        if (const aoquad::driver::Binding *binding = loadedDriver(out))
+            o.endSchedule(*binding, out);
+    });
+}
+
+int32 aoquad_outputs_schedule_status(aoquad_outputs *outputs, int64 *playing, int64 *released)
+{
+    if (playing != nullptr)
+        *playing = -1;
+    if (released != nullptr)
+        *released = 0;
+    return withOutputs("aoquad_outputs_schedule_status", outputs, [&](Outputs &o, Outcome &out) {
+        std::int64_t now = -1, free = 0;
+        o.scheduleStatus(now, free, out);
+        if (playing != nullptr)
+            *playing = now;
+        if (released != nullptr)
+            *released = free;
+    });
+}
+
+int32 aoquad_outputs_segment(aoquad_outputs *outputs, int64 segment, int64 *onsetScan,
+                             int64 *scansPlayed, float64 *onsetSeconds)
+{
+    if (onsetScan != nullptr)
+        *onsetScan = -1;
+    if (scansPlayed != nullptr)
+        *scansPlayed = 0;
+    if (onsetSeconds != nullptr)
+        *onsetSeconds = NAN;
+    return withOutputs("aoquad_outputs_segment", outputs, [&](Outputs &o, Outcome &out) {
+        player::Player::SegmentReport report;
+        o.segmentReport(segment, report, out);
+        if (onsetScan != nullptr)
+            *onsetScan = report.onsetScan;
+        if (scansPlayed != nullptr)
+            *scansPlayed = report.scansPlayed;
+        if (onsetSeconds != nullptr)
+            *onsetSeconds = report.onsetSeconds;
+    });
+}
+
+float64 aoquad_clock(void) { return aoquad::monotonicSeconds(); }
+
+int32 aoquad_outputs_start_time(aoquad_outputs *outputs, float64 *seconds)
+{
+    return withOutputs("aoquad_outputs_start_time", outputs, [&](Outputs &o, Outcome &out) {
+        if (seconds == nullptr) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The seconds argument is NULL");
+            return;
+        }
+        *seconds = o.startTime();
     });
 }
 

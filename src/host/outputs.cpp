@@ -16,7 +16,7 @@ namespace {
 // The software-timed write's limit; a single scan is written at once.
 constexpr float64 kLevelsTimeoutSeconds = 10.0;
 
-// Room for a task's name: "aoquad_<number>_stream_<number>" at the most.
+// Room for a task's name: "aoquad_<number>_schedule_<number>" at the most.
 constexpr std::size_t kTaskNameSize = 64;
 
 // "a, b, c, d": the levels of a set, the first eight of a longer one.
@@ -193,6 +193,37 @@ void Outputs::endStream(const driver::Binding &binding, Outcome &out)
 {
     if (open(out))
         player_.endStream(binding, out);
+}
+
+void Outputs::beginSchedule(const driver::Binding &binding, const char *operation, float64 rate,
+                            std::int32_t bufferScans, Outcome &out)
+{
+    TaskName name;
+    player::TaskPlan plan;
+    player::PlaybackSettings settings;
+    prepare("schedule", name, plan, settings);
+    player_.beginSchedule(binding, plan, operation, rate, bufferScans, settings, out);
+    explainReserved(binding, out);
+}
+
+void Outputs::addSegment(const player::SegmentArrays &segment, std::int64_t &index, Outcome &out)
+{
+    index = -1;
+    if (open(out))
+        player_.addSegment(channels_, segment, index, out);
+}
+
+void Outputs::startSchedule(const driver::Binding &binding, Outcome &out)
+{
+    if (open(out))
+        player_.startSchedule(binding, out);
+    explainReserved(binding, out);
+}
+
+void Outputs::endSchedule(const driver::Binding &binding, Outcome &out)
+{
+    if (open(out))
+        player_.endSchedule(binding, out);
 }
 
 void Outputs::abort(const driver::Binding &binding, Outcome &out)

@@ -41,6 +41,21 @@ public:
     void writeStream(const driver::Binding &binding, const player::StreamScans &scans,
                      std::int32_t &taken, Outcome &out);
     void endStream(const driver::Binding &binding, Outcome &out);
+    void beginSchedule(const driver::Binding &binding, const char *operation, float64 rate,
+                       std::int32_t bufferScans, Outcome &out);
+    void addSegment(const player::SegmentArrays &segment, std::int64_t &index, Outcome &out);
+    void startSchedule(const driver::Binding &binding, Outcome &out);
+    void endSchedule(const driver::Binding &binding, Outcome &out);
+    void scheduleStatus(std::int64_t &playing, std::int64_t &released, Outcome &out) const
+    {
+        player_.scheduleStatus(playing, released, out);
+    }
+    void segmentReport(std::int64_t index, player::Player::SegmentReport &report,
+                       Outcome &out) const
+    {
+        player_.segmentReport(index, report, out);
+    }
+    double startTime() const { return player_.startTime(); }
     void wait(double timeoutSeconds, Outcome &out) { player_.wait(timeoutSeconds, out); }
     std::int64_t generated() const { return player_.generated(); }
     float64 actualRate() const { return player_.actualRate(); }

@@ -20,7 +20,7 @@ const char *libraryText(int32 status)
     case AOQUAD_ERROR_OUT_OF_MEMORY: return "out of memory: memory or a thread was refused";
     case AOQUAD_ERROR_DRIVER_MISSING: return "driver missing: the driver or one of its functions";
     case AOQUAD_ERROR_ABORTED: return "aborted: the playback was aborted";
-    case AOQUAD_ERROR_NO_STREAM: return "no stream takes scans on these outputs";
+    case AOQUAD_ERROR_NO_STREAM: return "no stream or schedule takes scans on these outputs";
     default: return nullptr;
     }
 }

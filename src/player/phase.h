@@ -2,7 +2,7 @@
 // place that says which move is allowed (docs/design.md has the table of
 // which calls each phase takes).
 //
-//   Idle ──claim──▶ Configuring ──▶ Filling (a stream, before its start)
+//   Idle ──claim──▶ Configuring ──▶ Filling (a stream or schedule, before its start)
 //                        │  ╲          │
 //                        │   ╲─────────┼──▶ Armed (waits for its trigger)
 //                        │             │      │
@@ -20,8 +20,8 @@ namespace aoquad::player {
 
 enum class Phase : unsigned char {
     Idle,         // nothing played yet on the handle
-    Configuring,  // a start or stream_begin makes the task and fills its buffer
-    Filling,      // a stream takes its first writes; its generation has not started
+    Configuring,  // a start, stream_begin or schedule_begin makes the task; a start fills it
+    Filling,      // a stream takes its first writes, a schedule its segments; no generation yet
     Armed,        // started, with a trigger whose edge has not come
     Running,      // generating
     Ending,       // stopped or done: the task is stopped, counted and cleared

@@ -146,6 +146,24 @@ bool Playback::write(const driver::Binding &binding, std::int64_t first, std::in
             done += piece;
         }
     }
+    return writeScratch(binding, first, count, out);
+}
+
+bool Playback::writeTaken(const driver::Binding &binding, std::int64_t nPieces,
+                          std::int64_t count, Outcome &out)
+{
+    {
+        const ReadingArrays reading(*this, count);
+        if (!reading.reading() || stopped())
+            return false;
+        interleavePieces(scratch.get(), schedule->pieces(), nPieces, k, count);
+    }
+    return writeScratch(binding, next, count, out);
+}
+
+bool Playback::writeScratch(const driver::Binding &binding, std::int64_t first,
+                            std::int64_t count, Outcome &out)
+{
     // Before the start the buffer takes the block at once or never.
     const double deadline = taskStarted ? HUGE_VAL : 0;
     std::int64_t written = 0;
@@ -153,6 +171,11 @@ bool Playback::write(const driver::Binding &binding, std::int64_t first, std::in
         writeSliced(binding, task, k, scratch.get(), count, deadline, *stop, written);
     if (status == DAQMX_STATUS_NO_SPACE_YET && stopped())
         return false;
+    if (mode == Mode::Schedule)
+        return !out.driver(binding, status,
+                           "Writing scans %" PRId64 " to %" PRId64
+                           " of the schedule to the driver's buffer (DAQmxWriteAnalogF64)",
+                           first, first + count - 1);
     const bool loop = mode != Mode::Once;
     return !out.driver(binding, status,
                        "Writing scans %" PRId64 " to %" PRId64 " of %s%" PRId64
@@ -172,7 +195,7 @@ bool Playback::writeNextBlock(const driver::Binding &binding, std::int64_t upTo,
 
 bool Playback::moreToWrite() const
 {
-    if (mode == Mode::RegeneratedLoop || mode == Mode::Stream)
+    if (mode == Mode::RegeneratedLoop || mode == Mode::Stream || mode == Mode::Schedule)
         return false;
     return total == kUntilStopped || next < total;
 }

@@ -4,8 +4,10 @@
 #ifndef AOQUAD_PLAYER_PLAYBACK_H
 #define AOQUAD_PLAYER_PLAYBACK_H
 
+#include "schedule.h"
 #include "task_config.h"
 
+#include "common/heap.h"
 #include "common/sample_array.h"
 
 #include <atomic>
@@ -55,7 +57,7 @@ struct StreamScans {
     double timeoutSeconds;  // negative: without limit
 };
 
-enum class Mode { Once, RegeneratedLoop, StreamedLoop, Stream };
+enum class Mode { Once, RegeneratedLoop, StreamedLoop, Stream, Schedule };
 
 // The first of the `count` scans from scan `from` of the k channels that
 // holds a value outside [minVolts, maxVolts] (NaN included) on any of them,
@@ -72,12 +74,20 @@ int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t 
                   const float64 *data, std::int64_t count, double deadline,
                   const std::atomic<bool> &stop, std::int64_t &written);
 
+// "<operation> (playback)": what names the worker's calls and a playback's
+// final status.
+struct PlaybackName {
+    char text[64];
+};
+PlaybackName playbackName(const char *operation);
+
 struct Playback {
     Mode mode = Mode::Once;
     const char *operation = "";  // the exported function that began it
     const std::atomic<bool> *stop = nullptr;  // an abort was asked for
     std::atomic<int> *readers = nullptr;      // threads reading the caller's arrays
     const float64 *channel[kMostChannels] = {};  // a stream's are the writer's
+    HeapPtr<Schedule> schedule;  // a schedule's segments, whose arrays it reads
     std::int32_t k = 0;
     std::int64_t nObs = 0;
     float64 rate = 0;
@@ -105,11 +115,20 @@ struct Playback {
     // start). False on an error, in `out`, or when an abort was asked for.
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                Outcome &out);
+    // Interleaves the `count` scans of the schedule's last take into the
+    // scratch block and writes them, as write does.
+    bool writeTaken(const driver::Binding &binding, std::int64_t nPieces, std::int64_t count,
+                    Outcome &out);
+    // Writes the `count` scans of the scratch block, scans `first` on of the
+    // playback, waiting for room in slices (not at all before the start).
+    bool writeScratch(const driver::Binding &binding, std::int64_t first, std::int64_t count,
+                      Outcome &out);
     // The next block, cut short at scan `upTo`.
     bool writeNextBlock(const driver::Binding &binding, std::int64_t upTo, Outcome &out);
     // Whether scans are still to be written from the caller's arrays (never
     // for a regenerated loop, whose waveform is in the buffer before the
-    // start, nor for a stream, whose writers hand them over).
+    // start, nor for a stream, whose writers hand them over, nor for a
+    // schedule, whose segments the worker takes as they come).
     bool moreToWrite() const;
 };
 

@@ -52,10 +52,7 @@ std::int64_t chooseBuffer(const Signal &signal, std::int64_t block)
     return std::min(signal.nObs, blocks * block);
 }
 
-// "<operation> (playback)": what names the worker's calls.
-struct PlaybackName {
-    char text[64];
-};
+}  // namespace
 
 PlaybackName playbackName(const char *operation)
 {
@@ -63,8 +60,6 @@ PlaybackName playbackName(const char *operation)
     std::snprintf(name.text, sizeof name.text, "%s (playback)", operation);
     return name;
 }
-
-}  // namespace
 
 Outcome stoppedStream(const Outcome &cause, const char *operation, std::int64_t generated,
                       std::int64_t written);
@@ -151,6 +146,7 @@ bool Player::claim(const driver::Binding &binding, HeapPtr<Playback> &playback,
         retired_ = false;
         generated_ = 0;
         actualRate_ = 0;
+        startTime_ = StartTimeEstimate{};
         started_ = Outcome{};
         final_ = Outcome{};
         own_ = own;
@@ -256,6 +252,12 @@ bool Player::launch(const driver::Binding &binding, const TaskPlan &base, Outcom
 bool Player::startGeneration(const driver::Binding &binding, Outcome &out)
 {
     Playback &p = *playback_;
+    {
+        // The first scan cannot play before this.
+        const double asked = monotonicSeconds();
+        ScopedLock hold(lock_);
+        startTime_.asked(asked);
+    }
     if (out.driver(binding, binding.api.DAQmxStartTask(p.task),
                    "Starting the generation (DAQmxStartTask)"))
         return false;
@@ -297,6 +299,10 @@ void Player::work()
     // A stream's scans are the writers' to count (p->next is theirs).
     std::int64_t countedAt = p->mode == Mode::Stream ? 0 : p->next;
     bool going = refreshCount(binding, outcome);
+    if (going && p->mode == Mode::Schedule) {
+        feedSchedule(binding, *p, outcome);
+        going = false;
+    }
     while (going && !p->stopped()) {
         if (p->moreToWrite()) {
             const std::int64_t upTo = p->total == kUntilStopped ? p->next + p->block : p->total;
@@ -373,8 +379,10 @@ bool Player::refreshCount(const driver::Binding &binding, Outcome &out)
     const TaskHandle task = playback_->task;
     if (out.driver(binding, readGenerated(binding, task, total), "%s", kReadingGenerated))
         return false;
+    const double readAt = monotonicSeconds();
     ScopedLock hold(lock_);
     generated_ = std::max(generated_, total);
+    startTime_.reading(readAt, total, actualRate_ > 0 ? actualRate_ : playback_->rate);
     if (phase_ == Phase::Armed && generated_ > 0)
         moveTo(Phase::Running);
     return true;
@@ -436,6 +444,11 @@ void Player::end(const driver::Binding &binding, const Outcome &result, bool uns
         clearTask(binding, p.task, cleanup);
         p.task = nullptr;
     }
+    if (p.schedule) {
+        // No segment is read any more.
+        ScopedLock hold(lock_);
+        p.schedule->releaseAll();
+    }
     // The outputs go to 0 V once the generation has ended, whatever ended it.
     Outcome zero;
     if (p.zeroAfter && p.taskStarted)
@@ -450,10 +463,11 @@ void Player::end(const driver::Binding &binding, const Outcome &result, bool uns
         final.name(playbackName(p.operation).text);
     }
     final_ = final;
-    // A stream that failed once it took scans: its later writes report it.
-    // One that failed to begin was never a stream for them.
-    streamFailed_ = p.mode == Mode::Stream && streamBegun_ && final.failed() &&
-                    final.status != AOQUAD_ERROR_ABORTED;
+    // A stream or a schedule that failed once it took scans or segments: its
+    // later writes or adds report it. One that failed to begin was never a
+    // stream or schedule for them.
+    streamFailed_ = (p.mode == Mode::Stream || p.mode == Mode::Schedule) && streamBegun_ &&
+                    final.failed() && final.status != AOQUAD_ERROR_ABORTED;
     if (own_ != nullptr) {
         own_->outcome = final;
         own_->filled = true;
@@ -467,6 +481,8 @@ Outcome Player::finalOf(const Outcome &result, const Outcome &cleanup) const
     const Playback &p = *playback_;
     if (p.mode == Mode::Stream)
         return streamFinal(result, cleanup);
+    if (p.mode == Mode::Schedule)
+        return scheduleFinal(result, cleanup);
     const bool complete = !result.failed() && !cleanup.failed() && p.total != kUntilStopped &&
                           generated_ >= p.total;
     Outcome final;
@@ -522,6 +538,7 @@ void Player::abort(const driver::Binding &binding, Outcome &out)
 {
     TaskHandle halt = nullptr;
     bool endHere = false;
+    bool schedule = false;
     std::uint64_t aborted = 0;
     std::int64_t written = 0;
     {
@@ -534,10 +551,12 @@ void Player::abort(const driver::Binding &binding, Outcome &out)
         if (generating(phase_)) {
             halt = useTask();
         } else if (phase_ == Phase::Filling && !writing_) {
-            // A stream whose generation has not started has no worker, and
-            // no write is under way: the abort ends it itself.
+            // A stream or schedule whose generation has not started has no
+            // worker, and no write or start is under way: the abort ends it
+            // itself.
             endHere = beginEnding();
-            written = playback_->next;
+            schedule = playback_->mode == Mode::Schedule;
+            written = schedule ? playback_->schedule->added() : playback_->next;
         }
     }
     if (halt != nullptr) {
@@ -547,10 +566,16 @@ void Player::abort(const driver::Binding &binding, Outcome &out)
     }
     if (endHere) {
         Outcome final;
-        final.own(AOQUAD_ERROR_ABORTED,
-                  "The stream was aborted before its generation started, %" PRId64
-                  " scans written",
-                  written);
+        if (schedule)
+            final.own(AOQUAD_ERROR_ABORTED,
+                      "The schedule was aborted before its generation started, %" PRId64
+                      " segments added",
+                      written);
+        else
+            final.own(AOQUAD_ERROR_ABORTED,
+                      "The stream was aborted before its generation started, %" PRId64
+                      " scans written",
+                      written);
         end(binding, final, true, &out);
         return;
     }

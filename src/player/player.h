@@ -11,6 +11,10 @@
 // - a stream: a continuous, non-regenerating generation of the scans the
 //   host writes, copied into the library's block and handed to the driver
 //   by the writing thread; the worker waits for the generation's end.
+// - a schedule: a continuous, non-regenerating generation of the segments
+//   the host adds (its arrays, read in place), queued in order; the start
+//   fills the driver's buffer from them, then the worker writes a block
+//   each time the buffer has room for one.
 //
 // Locks and the driver: the player's one lock guards its state and is
 // never held across a driver call. A thread that calls the driver on the
@@ -28,6 +32,7 @@
 
 #include "phase.h"
 #include "playback.h"
+#include "start_time.h"
 
 #include "common/cond_var.h"
 #include "common/heap.h"
@@ -35,6 +40,7 @@
 #include "common/thread.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace aoquad::player {
@@ -92,6 +98,36 @@ public:
     void writeStream(const driver::Binding &binding, const ChannelSet &channels,
                      const StreamScans &scans, std::int32_t &taken, Outcome &out);
     void endStream(const driver::Binding &binding, Outcome &out);
+
+    // A schedule (player_schedule.cpp). Prepares a continuous generation at
+    // `rate` of the segments added, with a driver buffer of `bufferScans`
+    // (0: the floor). Nothing may run.
+    void beginSchedule(const driver::Binding &binding, const TaskPlan &plan, const char *operation,
+                       float64 rate, std::int32_t bufferScans, const PlaybackSettings &settings,
+                       Outcome &out);
+    // From any thread: appends a segment whose values all lie in the range
+    // of `channels`; `index` gets its number.
+    void addSegment(const ChannelSet &channels, const SegmentArrays &segment, std::int64_t &index,
+                    Outcome &out);
+    // Fills the driver's buffer from the segments added (or takes them all
+    // when they are fewer) and starts the generation.
+    void startSchedule(const driver::Binding &binding, Outcome &out);
+    // No more segments: the generation ends after the last one.
+    void endSchedule(const driver::Binding &binding, Outcome &out);
+    // Of the current or last schedule: the segment that holds the last scan
+    // generated (-1 before the first and after the last), and how many
+    // segments, from the first, the library no longer reads.
+    void scheduleStatus(std::int64_t &playing, std::int64_t &released, Outcome &out) const;
+    struct SegmentReport {
+        std::int64_t onsetScan = -1;
+        std::int64_t scansPlayed = 0;
+        double onsetSeconds = NAN;
+    };
+    void segmentReport(std::int64_t index, SegmentReport &report, Outcome &out) const;
+    // When the current or last playback's first scan played, on the
+    // library's clock (start_time.h); NaN before it began, or where its
+    // generation does not run in real time.
+    double startTime() const;
 
     // False, with the invalid-handle code, once closed; false with the busy
     // code for `doing` while a playback is under way. A playback that an
@@ -183,9 +219,28 @@ private:
     void awaitFinal(std::uint64_t generation, Outcome &out);
     bool sizeBuffer(const driver::Binding &binding, Playback &stream, std::int64_t scans,
                     Outcome &out);
+    // The end of a stream_begin or schedule_begin: filling when `ready` and
+    // no abort came, else the playback ends (on `out`'s failure, or as
+    // aborted with `abortedText`).
+    void enterFilling(const driver::Binding &binding, bool ready, float64 actualRate,
+                      const char *abortedText, Outcome &out);
     // As the one writer, after a driver call for the stream failed: the
     // stream ends with `out`.
     void failFeed(const driver::Binding &binding, const Outcome &out, const char *operation);
+
+    // A schedule's calls (player_schedule.cpp). Under lock_: the schedule
+    // that `call` works on, or null with the reason in `out`; an add waits
+    // while a failing schedule ends, and then reports its failure.
+    enum class ScheduleCall { Add, Start, End };
+    Playback *enterSchedule(ScopedLock &hold, ScheduleCall call, Outcome &out);
+    // Under lock_: the current or last playback when it is a schedule that
+    // began, else null with the no-stream code.
+    const Playback *lastSchedule(Outcome &out) const;
+    // The worker's part of a schedule: writes a block each time the
+    // driver's buffer has room for one, until the generation ends, the last
+    // scan is out or a call fails.
+    void feedSchedule(const driver::Binding &binding, Playback &p, Outcome &outcome);
+    Outcome scheduleFinal(const Outcome &result, const Outcome &cleanup) const;
 
     OutputsHooks &hooks_;
     const driver::Binding *binding_ = nullptr;  // the process's, set by each claim
@@ -205,13 +260,17 @@ private:
     std::atomic<int> readers_{0};  // threads reading the caller's arrays
     std::int64_t generated_ = 0;
     float64 actualRate_ = 0;
+    StartTimeEstimate startTime_;  // from the worker's counts
     Outcome started_;  // the start's warnings, which a worker's final status carries
     Outcome final_;    // the last playback's status, once it has ended
     OwnFinal *own_ = nullptr;  // where the running playback's status goes too
     // A stream: whether a write (its one writer: the others wait their
     // turn) is under way, whether the host ended it, whether that end
     // stopped the task, the failure of a write, and whether the last
-    // playback was a stream that failed (its later writes report it).
+    // playback was a stream that failed (its later writes report it). A
+    // schedule: whether its start fills the buffer (its one writer before
+    // the worker), whether the worker stopped the task after the last scan,
+    // and whether it failed (its later adds report it).
     bool writing_ = false;
     bool feedEnded_ = false;
     bool endStopped_ = false;
@@ -219,7 +278,7 @@ private:
     Outcome feedFailure_;
     const char *feedFailureName_ = "";
     bool streamFailed_ = false;
-    bool streamBegun_ = false;  // the stream took writes (it was filling)
+    bool streamBegun_ = false;  // the stream took writes, or the schedule segments (it was filling)
     // Started by the start or the stream's writer while it ends the
     // configuring or filling phase; joined by the next claim and the
     // destructor.

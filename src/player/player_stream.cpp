@@ -78,9 +78,15 @@ void Player::beginStream(const driver::Binding &binding, const TaskPlan &base,
     float64 actual = 0;
     ready = ready && configureTask(binding, plan, p.task, out) &&
             readActualRate(binding, p.task, rate, actual, out);
+    enterFilling(binding, ready, actual, "The stream was aborted before it began", out);
+}
+
+void Player::enterFilling(const driver::Binding &binding, bool ready, float64 actualRate,
+                          const char *abortedText, Outcome &out)
+{
     if (ready) {
         ScopedLock hold(lock_);
-        actualRate_ = actual;
+        actualRate_ = actualRate;
         if (!stop_.load(std::memory_order_relaxed)) {
             streamBegun_ = true;
             moveTo(Phase::Filling);
@@ -88,7 +94,7 @@ void Player::beginStream(const driver::Binding &binding, const TaskPlan &base,
         }
     }
     if (!out.failed())
-        out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted before it began");
+        out.own(AOQUAD_ERROR_ABORTED, "%s", abortedText);
     {
         ScopedLock hold(lock_);
         beginEnding();
@@ -106,7 +112,7 @@ Playback *Player::enterFeed(ScopedLock &hold, const StreamScans &scans, double d
                 out.own(AOQUAD_ERROR_BUSY, "A playback runs on these outputs: it takes no stream");
             else if (underWay(phase_))
                 out.own(AOQUAD_ERROR_BUSY, "A stream is beginning on these outputs");
-            else if (streamFailed_)
+            else if (streamFailed_ && stream)
                 out = final_;
             else
                 out.own(AOQUAD_ERROR_NO_STREAM,

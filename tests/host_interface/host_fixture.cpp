@@ -155,7 +155,7 @@ std::vector<Generation> RecordingHost::timeline() const
         std::getline(fields, end, ',');
         std::getline(fields, scans, ',');
         std::getline(fields, status, ',');
-        rows.push_back({std::stoll(scans), std::stoi(status)});
+        rows.push_back({std::stoll(scans), std::stoi(status), std::stod(start), std::stod(end)});
     }
     return rows;
 }

@@ -59,6 +59,8 @@ protected:
 struct Generation {
     long long scans;
     int status;
+    double start = 0;  // on the simulator's clock (daqmxsim_clock)
+    double end = 0;
 };
 
 // A host fixture whose simulated chassis records its capture and its

@@ -86,7 +86,7 @@ TEST_F(SlowDriver, WaitProgressAndAbortDoNotWaitForAnotherThreadsDelayedCall)
     EXPECT_EQ(liveTasks(), 0);
 }
 
-TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopAndStreamWithin100ms)
+TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopStreamAndScheduleWithin100ms)
 {
     if (std::getenv("DAQMXSIM_LATENCY") == nullptr && std::getenv("DAQMXSIM_WAIT_WAKES") == nullptr)
         GTEST_SKIP() << "run with DAQMXSIM_LATENCY or DAQMXSIM_WAIT_WAKES=0";
@@ -97,7 +97,7 @@ TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopAndStreamWithin100ms)
     // The abort's own driver calls: its halt, each made slower by the latency.
     const double ownCalls = 2 * latencySeconds();
     const TestSignal wave(20000);
-    for (const char *mode : {"play", "loop", "stream"}) {
+    for (const char *mode : {"play", "loop", "stream", "schedule"}) {
         SCOPED_TRACE(mode);
         const std::string m = mode;
         int32 status = 0;
@@ -106,6 +106,12 @@ TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopAndStreamWithin100ms)
             player = std::thread([&] { status = play(outputs, wave, 10000.0, 0); });
         } else if (m == "loop") {
             ASSERT_EQ(loop(outputs, wave), 0) << lastError().text;
+        } else if (m == "schedule") {
+            const double *const ch[4] = {wave.channel(0), wave.channel(1), wave.channel(2),
+                                         wave.channel(3)};
+            ASSERT_EQ(aoquad_outputs_schedule_begin(outputs, 10000.0, 0), 0);
+            ASSERT_EQ(aoquad_outputs_schedule_add(outputs, ch, 4, wave.nObs, 0, nullptr), 0);
+            ASSERT_EQ(aoquad_outputs_schedule_start(outputs), 0) << lastError().text;
         } else {
             ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 10000), 0);
             int32 written = 0;
@@ -132,6 +138,35 @@ TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopAndStreamWithin100ms)
         EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED);
         EXPECT_EQ(liveTasks(), 0);
     }
+}
+
+TEST_F(SlowDriver, OnADriverWhoseCallsTake40msAScheduleStillKeepsUp)
+{
+    if (std::getenv("DAQMXSIM_LATENCY") != nullptr || std::getenv("DAQMXSIM_WAIT_WAKES") != nullptr)
+        GTEST_SKIP() << "the test sets a latency of its own";
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOrSkip();
+    ASSERT_NE(outputs, nullptr);
+    if (daqmxsim_set_latency(40) != 0)
+        GTEST_SKIP() << "the simulated chassis has no latency";
+    // 160 segments of 25 ms at 100,000 scans/s in the default buffer of
+    // 0.5 s, for 4 s: a block of 0.1 s to write every 0.1 s, in two calls
+    // of 40 ms (a count and the write); a third call a block would fall
+    // 20 ms behind at each, and run dry.
+    const TestSignal wave(2500);
+    const double *const ch[4] = {wave.channel(0), wave.channel(1), wave.channel(2), wave.channel(3)};
+    ASSERT_EQ(aoquad_outputs_schedule_begin(outputs, 100000.0, 0), 0);
+    for (int i = 0; i < 160; ++i)
+        ASSERT_EQ(aoquad_outputs_schedule_add(outputs, ch, 4, wave.nObs, 1, nullptr), 0);
+    ASSERT_EQ(aoquad_outputs_schedule_start(outputs), 0) << lastError().text;
+    ASSERT_EQ(aoquad_outputs_schedule_end(outputs), 0);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, -1), 0) << lastError().text;
+    int64 generated = -1;
+    EXPECT_EQ(aoquad_outputs_progress(outputs, &generated), 0);
+    EXPECT_EQ(generated, 160 * wave.nObs);
+    aoquad_outputs_close(outputs);
+    opened_.clear();
+    daqmxsim_set_latency(0);
 }
 
 }  // namespace
