@@ -51,7 +51,7 @@ from .outputs import Outputs
 from .playback import Playback
 from .stream import Stream
 
-__version__ = "1.2.0"
+__version__ = "1.3.0"
 
 __all__ = [
     "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
