@@ -53,22 +53,6 @@ std::int64_t bufferFloorScans(double rate)
     return scans > 2 ? static_cast<std::int64_t>(scans) : 2;
 }
 
-std::int64_t firstOutOfRange(const float64 *const *channel, std::int32_t k, std::int64_t from,
-                             std::int64_t count, float64 minVolts, float64 maxVolts)
-{
-    std::int64_t end = from + count;
-    for (std::int32_t c = 0; c < k; ++c) {
-        const float64 *samples = channel[c];
-        for (std::int64_t i = from; i < end; ++i) {
-            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                end = i;
-                break;
-            }
-        }
-    }
-    return end < from + count ? end : -1;
-}
-
 int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t k,
                   const float64 *data, std::int64_t count, double deadline,
                   const std::atomic<bool> &stop, std::int64_t &written)
@@ -115,16 +99,8 @@ bool Playback::firstScanOutOfRange(float64 minVolts, float64 maxVolts,
                                    std::int64_t &first) const
 {
     const ReadingArrays reading(*this, nObs);
-    for (std::int64_t from = 0; from < nObs; from += kPieceScans) {
-        if (!reading.reading() || stopped())
-            return false;
-        first = firstOutOfRange(channel, k, from, std::min(kPieceScans, nObs - from), minVolts,
-                                maxVolts);
-        if (first >= 0)
-            return true;
-    }
-    first = -1;
-    return true;
+    return reading.reading() &&
+           player::firstScanOutOfRange(channel, k, nObs, minVolts, maxVolts, *stop, first);
 }
 
 bool Playback::write(const driver::Binding &binding, std::int64_t first, std::int64_t count,

@@ -4,6 +4,7 @@
 #ifndef AOQUAD_PLAYER_PLAYBACK_H
 #define AOQUAD_PLAYER_PLAYBACK_H
 
+#include "range_check.h"
 #include "schedule.h"
 #include "task_config.h"
 
@@ -59,12 +60,6 @@ struct StreamScans {
 
 enum class Mode { Once, RegeneratedLoop, StreamedLoop, Stream, Schedule };
 
-// The first of the `count` scans from scan `from` of the k channels that
-// holds a value outside [minVolts, maxVolts] (NaN included) on any of them,
-// or -1.
-std::int64_t firstOutOfRange(const float64 *const *channel, std::int32_t k, std::int64_t from,
-                             std::int64_t count, float64 minVolts, float64 maxVolts);
-
 // Writes `count` scans of `data` (k channels, scan by scan) to `task`,
 // waiting for room in slices of at most kSliceSeconds until `deadline`
 // (monotonic seconds; HUGE_VAL: without limit, 0: no wait at all), and
@@ -105,8 +100,9 @@ struct Playback {
     bool allocateScratch();
 
     // The first scan of the signal that holds a value outside [minVolts,
-    // maxVolts] (NaN included) on any channel, or -1, in `first`. False,
-    // without it, when an abort was asked for.
+    // maxVolts] (NaN included) on any channel, or -1, in `first`, checked
+    // on several threads for a long signal (range_check.h). False, without
+    // it, when an abort was asked for.
     bool firstScanOutOfRange(float64 minVolts, float64 maxVolts, std::int64_t &first) const;
 
     // Interleaves `count` scans from scan `first` of the playback (the

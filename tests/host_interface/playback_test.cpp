@@ -369,4 +369,33 @@ TEST_F(Playback, AValueOutsideTheRangeAnywhereIsRefusedBeforeAnythingPlays)
     EXPECT_EQ(liveTasks(), 0);
 }
 
+// A long signal is checked in pieces on several threads, from its end: the
+// value refused is still the first out of range, whichever channel holds
+// it and however many channels there are.
+TEST_F(Playback, TheFirstValueOutsideTheRangeOfALongSignalIsTheOneRefused)
+{
+    constexpr std::int64_t kScans = std::int64_t(1) << 21;
+    for (const char *list : {"cDAQ1Mod1/ao0", "cDAQ1Mod1/ao0:2", "cDAQ1Mod1/ao0:3"}) {
+        SCOPED_TRACE(list);
+        aoquad_outputs *outputs = nullptr;
+        ASSERT_EQ(aoquad_outputs_open_channels(list, -1, 1, &outputs), 0) << lastError().text;
+        opened_.push_back(outputs);
+        int32 k = 0;
+        ASSERT_EQ(aoquad_outputs_channels(outputs, &k, nullptr, 0), 0);
+        std::vector<std::vector<double>> samples(static_cast<std::size_t>(k),
+                                                 std::vector<double>(kScans, 0.5));
+        samples.front()[1500001] = 1.5;
+        samples.back()[700003] = -1.25;
+        samples.front().back() = 3.0;
+        std::vector<const double *> ch;
+        for (const std::vector<double> &c : samples) ch.push_back(c.data());
+        EXPECT_EQ(aoquad_outputs_play_n(outputs, ch.data(), k, kScans, 100000.0, 0), -200561);
+        const std::string text = lastError().text;
+        EXPECT_NE(text.find("writing scans 700003 to 700003"), std::string::npos) << text;
+        EXPECT_NE(text.find("Requested Value: -1.25"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(timeline().empty()) << "nothing was generated";
+    EXPECT_EQ(liveTasks(), 0);
+}
+
 }  // namespace
