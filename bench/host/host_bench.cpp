@@ -114,6 +114,36 @@ void WriteCost(benchmark::State &state)
 }
 BENCHMARK(WriteCost)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// Repeated sets on one handle: the software-timed write of four levels
+// through aoquad_outputs_set, against the driver's own write of them.
+void SetLevels(benchmark::State &state)
+{
+    quietSimulator(0.0);
+    aoquad_outputs *outputs = openOrSkip(state);
+    if (outputs == nullptr)
+        return;
+    const double levels[2][4] = {{0.5, -0.5, 0.25, -0.25}, {0.1, 0.2, 0.3, 0.4}};
+    std::size_t n = 0;
+    int failures = aoquad_outputs_set(outputs, levels[0]) != 0;
+    for (auto _ : state) failures += aoquad_outputs_set(outputs, levels[++n % 2]) != 0;
+    aoquad_outputs_close(outputs);
+    TaskHandle task = nullptr;
+    failures += DAQmxCreateTask("driver alone", &task) != 0;
+    failures += DAQmxCreateAOVoltageChan(task, HOST_CHANNELS, "", -1.0, 1.0, DAQmx_Val_Volts, "") != 0;
+    failures += DAQmxStartTask(task) != 0;
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t directWrites = static_cast<std::size_t>(state.iterations());
+    for (std::size_t i = 0; i < directWrites; ++i)
+        failures += DAQmxWriteAnalogF64(task, 1, 1, 10.0, DAQmx_Val_GroupByScanNumber, levels[i % 2],
+                                        nullptr, nullptr) != 0;
+    const double direct = seconds(start);
+    DAQmxClearTask(task);
+    if (failures != 0)
+        state.SkipWithError("a set failed");
+    state.counters["driver_ns"] = 1e9 * direct / static_cast<double>(directWrites);
+}
+BENCHMARK(SetLevels)->Unit(benchmark::kNanosecond);
+
 void TinyBlocksInRealTime(benchmark::State &state)
 {
     const int32 block = static_cast<int32>(state.range(0));
