@@ -100,7 +100,9 @@ class Stream(Playback):
         never mixed with another's, and a write that waits for its turn
         waits within its timeout. Ctrl+C while it blocks aborts the stream
         and is raised again. Raises DaqError once the generation has
-        failed, with its status (the driver's -200290 for an underflow)."""
+        failed, with its status (the driver's -200290 for an underflow),
+        and ERROR_NO_STREAM once the stream has ended: also after another
+        playback has begun on the outputs, into which it never writes."""
         channels, scans, addresses = _addresses_of(block, len(self._outputs.channels))
         if timeout is not None:
             timeout = timeout_of(timeout)
@@ -143,6 +145,7 @@ class Stream(Playback):
         limit = INT32_MAX
         written = ctypes.c_int32()
         while True:
+            self._refuse_if_replaced(taken, scans)
             left = most
             if deadline is not None:
                 left = max(0.0, min(most, deadline - time.monotonic()))
@@ -173,6 +176,22 @@ class Stream(Playback):
             check(lib, status)
             if taken >= scans:
                 return
+
+    def _refuse_if_replaced(self, taken: int, scans: int) -> None:
+        """Raises once another playback has begun on the outputs since this
+        stream ended: the library's stream is that one's now, and a write
+        of this stream must not go into it. A stream that failed raises its
+        failure, as the library does for the writes after it. (A begin
+        records the end of the playback before it, so that a stream still
+        running then goes on writing while a begin is refused.)"""
+        current = self._outputs._playback
+        if current is None or current is self or self._status is None:
+            return
+        if self._error is not None:
+            raise self._error
+        raise error_from(ERROR_NO_STREAM,
+                         f"Stream.write: this stream has ended and another playback has begun on "
+                         f"the outputs since; {taken} of the block's {scans} scans were taken")
 
     def end(self) -> None:
         """Says that no more scans will come: the stream ends after the last
