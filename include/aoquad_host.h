@@ -29,7 +29,7 @@ extern "C" {
 
 /* The version of this header; aoquad_version gives the loaded library's. */
 #define AOQUAD_VERSION_MAJOR 1
-#define AOQUAD_VERSION_MINOR 2
+#define AOQUAD_VERSION_MINOR 3
 #define AOQUAD_VERSION_PATCH 0
 
 /* The library's own status codes: never equal to a driver's code. */

@@ -13,8 +13,9 @@
  * it is unloaded all the same, mexAtExit closes everything first, so the
  * library never reads a MATLAB array after the gateway is gone.
  *
- * A started playback reads the caller's n-by-4 double matrix in place; the
- * toolbox keeps that matrix referenced until the playback has ended.
+ * A started playback reads the caller's n-by-k double matrix in place (k:
+ * the outputs' count); the toolbox keeps that matrix referenced until the
+ * playback has ended.
  */
 #include "mex.h"
 
@@ -29,7 +30,9 @@ enum {
     kMaxOpen = 256,     /* outputs open at once */
     kPastEnds = 32,     /* ended playbacks remembered for their Playback objects */
     kTextSize = 4096,
-    kDeviceSize = 256
+    kDeviceSize = 256,
+    kMaxChannels = 256,              /* the most outputs one list has */
+    kNamesSize = kMaxChannels * 128  /* their names, comma-separated */
 };
 
 /* How a playback ended: its Playback object asks, also after a later
@@ -44,6 +47,7 @@ typedef struct {
 typedef struct {
     aoquad_outputs *outputs; /* NULL: free slot */
     double id;
+    int count;               /* its channels */
     double serial;           /* current playback, 0 before the first */
     int running;             /* its end is not yet seen */
     int32 warned;            /* the warning already issued for it, 0 if none */
@@ -165,24 +169,31 @@ static double wholeNumber(const mxArray *a, const char *what, double low, double
     return value;
 }
 
-/* An n-by-4 real double matrix, one column per output: its n. */
-static size_t scansOf(const mxArray *a, const char *what)
+/* An n-by-k real double matrix, one column per output of the k: its n. */
+static size_t scansOf(const mxArray *a, const char *what, int k)
 {
     if (!mxIsDouble(a) || mxIsComplex(a) || mxIsSparse(a) || mxGetNumberOfDimensions(a) != 2
-        || mxGetN(a) != 4)
-        refuse("%s must be a real n-by-4 double matrix, one column per output", what);
+        || mxGetN(a) != (size_t)k)
+        refuse("%s must be a real n-by-k double matrix, one column per output", what);
     return mxGetM(a);
 }
 
-/* The four columns of an n-by-4 matrix, from scan `first` on. */
-static void columns(const mxArray *a, size_t first, const double *column[4])
+/* The k columns of an n-by-k matrix, from scan `first` on. */
+static void columns(const mxArray *a, size_t first, int k, const double *column[kMaxChannels])
 {
-    static const double none[4] = {0, 0, 0, 0};
+    static const double none[kMaxChannels];
     const double *data = mxGetPr(a);
     const size_t n = mxGetM(a);
     int c;
-    for (c = 0; c < 4; ++c)
+    for (c = 0; c < k; ++c)
         column[c] = data ? data + (size_t)c * n + first : none;
+}
+
+/* One row of text into `text` (size bytes); raises otherwise. */
+static void textOf(const mxArray *a, char *text, size_t size, const char *what)
+{
+    if (!mxIsChar(a) || (mxGetM(a) > 1) || mxGetString(a, text, size) != 0)
+        refuse("%s must be one row of text", what);
 }
 
 /* ---- open outputs ---- */
@@ -336,28 +347,41 @@ static void needArguments(const Call *call, int count, const char *command)
         refuse("aoquad_mex %s: wrong number of arguments", command);
 }
 
-static void commandOpen(const Call *call)
+/* open: (device, low, high) opens ao0:3 of the device's module in slot 1;
+ * open_channels: (list, low, high) the driver's list of channels. */
+static void openWith(const Call *call, int list)
 {
-    char device[kDeviceSize] = "";
+    static char name[kNamesSize];
     aoquad_outputs *outputs = NULL;
-    const mxArray *name;
+    const mxArray *given;
     double low, high;
-    int32 status;
+    int32 status, count = 0;
     int i;
-    needArguments(call, 3, "open");
-    name = call->prhs[1];
-    if (!mxIsEmpty(name) && (!mxIsChar(name) || mxGetString(name, device, sizeof device) != 0))
-        refuse("%s must be text: the chassis's name", "the device");
+    needArguments(call, 3, list ? "open_channels" : "open");
+    given = call->prhs[1];
+    name[0] = '\0';
+    if (!mxIsEmpty(given) && (!mxIsChar(given) ||
+                              mxGetString(given, name, list ? sizeof name : kDeviceSize) != 0))
+        refuse("%s must be text", list ? "the channels" : "the device: the chassis's name");
     low = realScalar(call->prhs[2], "the lower volts");
     high = realScalar(call->prhs[3], "the upper volts");
     for (i = 0; i < kMaxOpen && slots[i].outputs != NULL; ++i) {
     }
     if (i == kMaxOpen)
         failWith(AOQUAD_ERROR_OUT_OF_MEMORY, "aoquad.Outputs: too many outputs are open at once");
-    status = check(aoquad_outputs_open(device, low, high, &outputs));
+    status = check(list ? aoquad_outputs_open_channels(name, low, high, &outputs)
+                        : aoquad_outputs_open(name, low, high, &outputs));
+    if (aoquad_outputs_channels(outputs, &count, NULL, 0) < 0 || count < 1 ||
+        count > kMaxChannels) {
+        char text[kTextSize];
+        libraryText(text);
+        aoquad_outputs_close(outputs);
+        fail(AOQUAD_ERROR_INVALID_HANDLE, text);
+    }
     if (nextId == 0)
         nextId = firstId();
     slots[i].outputs = outputs;
+    slots[i].count = (int)count;
     slots[i].id = nextId++;
     slots[i].serial = 0;
     slots[i].running = 0;
@@ -368,6 +392,90 @@ static void commandOpen(const Call *call)
     call->plhs[0] = mxCreateDoubleScalar(slots[i].id);
     /* Once the outputs are recorded: a warning made an error cannot lose them. */
     warnIfPositive(status);
+}
+
+static void commandOpen(const Call *call) { openWith(call, 0); }
+static void commandOpenChannels(const Call *call) { openWith(call, 1); }
+
+/* (id) -> the outputs' channels, a 1-by-k cell array of their names */
+static void commandChannels(const Call *call)
+{
+    static char names[kNamesSize];
+    Slot *slot;
+    int32 count = 0;
+    char *name;
+    int c;
+    needArguments(call, 1, "channels");
+    slot = openSlot(call->prhs[1]);
+    check(aoquad_outputs_channels(slot->outputs, &count, names, (int32)sizeof names));
+    call->plhs[0] = mxCreateCellMatrix(1, (size_t)count);
+    name = names;
+    for (c = 0; c < count; ++c) {
+        char *end = strstr(name, ", ");
+        if (end != NULL)
+            *end = '\0';
+        mxSetCell(call->plhs[0], (size_t)c, mxCreateString(name));
+        name = end != NULL ? end + 2 : name + strlen(name);
+    }
+}
+
+/* (id, name, value) */
+static void commandConfigure(const Call *call)
+{
+    char name[kDeviceSize], value[kDeviceSize];
+    Slot *slot;
+    needArguments(call, 3, "configure");
+    slot = openSlot(call->prhs[1]);
+    textOf(call->prhs[2], name, sizeof name, "a setting's name");
+    value[0] = '\0';
+    if (!mxIsEmpty(call->prhs[3]))
+        textOf(call->prhs[3], value, sizeof value, "a setting's value");
+    checkAndWarn(aoquad_outputs_configure(slot->outputs, name, value));
+}
+
+/* (id, name) -> its value as text */
+static void commandSetting(const Call *call)
+{
+    char name[kDeviceSize], value[kTextSize];
+    Slot *slot;
+    needArguments(call, 2, "setting");
+    slot = openSlot(call->prhs[1]);
+    textOf(call->prhs[2], name, sizeof name, "a setting's name");
+    check(aoquad_outputs_setting(slot->outputs, name, value, (int32)sizeof value));
+    call->plhs[0] = mxCreateString(value);
+}
+
+/* () -> [major minor patch] of the library that is loaded */
+static void commandVersion(const Call *call)
+{
+    int32 major = 0, minor = 0, patch = 0;
+    check(aoquad_version(&major, &minor, &patch));
+    call->plhs[0] = mxCreateDoubleMatrix(1, 3, mxREAL);
+    mxGetPr(call->plhs[0])[0] = (double)major;
+    mxGetPr(call->plhs[0])[1] = (double)minor;
+    mxGetPr(call->plhs[0])[2] = (double)patch;
+}
+
+/* (code) -> the library's one line for it */
+static void commandStatusText(const Call *call)
+{
+    char text[kTextSize];
+    double code;
+    needArguments(call, 1, "status_text");
+    code = wholeNumber(call->prhs[1], "The code", -2147483648.0, 2147483647.0);
+    check(aoquad_status_text((int32)code, text, (int32)sizeof text));
+    call->plhs[0] = mxCreateString(text);
+}
+
+/* The serial of a playback begun with `status`, and the rate its clock
+ * runs at, as the outputs of a start, loop or stream_begin. */
+static void giveBegun(const Call *call, Slot *slot, int32 status)
+{
+    float64 rate = 0;
+    call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
+    aoquad_outputs_actual_rate(slot->outputs, &rate);
+    if (call->nlhs > 1)
+        call->plhs[1] = mxCreateDoubleScalar(rate);
 }
 
 static void commandClose(const Call *call)
@@ -387,36 +495,36 @@ static void commandSet(const Call *call)
     slot = openSlot(call->prhs[1]);
     levels = call->prhs[2];
     if (!mxIsDouble(levels) || mxIsComplex(levels) || mxIsSparse(levels)
-        || mxGetNumberOfElements(levels) != 4)
-        refuse("%s must be four real numbers, one per output", "the levels");
-    checkAndWarn(aoquad_outputs_set(slot->outputs, mxGetPr(levels)));
+        || mxGetNumberOfElements(levels) != (size_t)slot->count)
+        refuse("%s must be real numbers, one per output", "the levels");
+    checkAndWarn(aoquad_outputs_set_n(slot->outputs, mxGetPr(levels), slot->count));
 }
 
-/* start and loop: (id, signal, rate, block or repeats) -> serial */
+/* start and loop: (id, signal, rate, block or repeats) -> [serial, rate] */
 static void startOrLoop(const Call *call, int loop)
 {
-    const double *column[4];
+    const double *column[kMaxChannels];
     Slot *slot;
     size_t n;
     double rate, extra;
     int32 status;
     needArguments(call, 4, loop ? "loop" : "start");
     slot = openSlot(call->prhs[1]);
-    n = scansOf(call->prhs[2], "the signal");
+    n = scansOf(call->prhs[2], "the signal", slot->count);
     rate = realScalar(call->prhs[3], "the rate");
     extra = loop ? wholeNumber(call->prhs[4], "Repeats", 0, 9.2e18)
                  : wholeNumber(call->prhs[4], "Block", 0, 2147483647.0);
     if (n < 2)
         refuse("%s must have at least 2 scans (rows)", "the signal");
-    columns(call->prhs[2], 0, column);
+    columns(call->prhs[2], 0, slot->count, column);
     pollEnd(slot, 0.0);  /* the previous playback's end, before it is replaced */
     if (loop)
-        status = aoquad_outputs_loop(slot->outputs, column[0], column[1], column[2], column[3],
-                                     (int64)n, rate, (int64)extra);
+        status = aoquad_outputs_loop_n(slot->outputs, column, slot->count, (int64)n, rate,
+                                       (int64)extra);
     else
-        status = aoquad_outputs_start(slot->outputs, column[0], column[1], column[2], column[3],
-                                      (int64)n, rate, (int32)extra);
-    call->plhs[0] = mxCreateDoubleScalar(begun(slot, status));
+        status = aoquad_outputs_start_n(slot->outputs, column, slot->count, (int64)n, rate,
+                                        (int32)extra);
+    giveBegun(call, slot, status);
 }
 
 static void commandStart(const Call *call) { startOrLoop(call, 0); }
@@ -494,7 +602,7 @@ static Slot *streamSlot(const Call *call, const char *command)
     return slot;
 }
 
-/* (id, rate, bufferScans) -> serial */
+/* (id, rate, bufferScans) -> [serial, rate] */
 static void commandStreamBegin(const Call *call)
 {
     Slot *slot;
@@ -504,28 +612,27 @@ static void commandStreamBegin(const Call *call)
     rate = realScalar(call->prhs[2], "the rate");
     buffer = wholeNumber(call->prhs[3], "Buffer", 0, 2147483647.0);
     pollEnd(slot, 0.0);
-    call->plhs[0] = mxCreateDoubleScalar(
-        begun(slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer)));
+    giveBegun(call, slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer));
 }
 
 /* (id, serial, block, first, timeout) -> scans taken from block(first+1:end, :).
  * A timeout is no error here: the toolbox waits in short slices. */
 static void commandStreamWrite(const Call *call)
 {
-    const double *column[4];
+    const double *column[kMaxChannels];
     Slot *slot;
     size_t n;
     double first, timeout;
     int32 count, written = 0, status;
     needArguments(call, 5, "stream_write");
     slot = streamSlot(call, "write");
-    n = scansOf(call->prhs[3], "the block");
+    n = scansOf(call->prhs[3], "the block", slot->count);
     first = wholeNumber(call->prhs[4], "the first scan", 0, (double)n);
     timeout = realScalar(call->prhs[5], "the timeout");
     count = n - (size_t)first > 2147483647u ? 2147483647 : (int32)(n - (size_t)first);
-    columns(call->prhs[3], (size_t)first, column);
-    status = aoquad_outputs_stream_write(slot->outputs, column[0], column[1], column[2],
-                                         column[3], count, timeout, &written);
+    columns(call->prhs[3], (size_t)first, slot->count, column);
+    status = aoquad_outputs_stream_write_n(slot->outputs, column, slot->count, count, timeout,
+                                           &written);
     if (status != AOQUAD_ERROR_TIMED_OUT) {
         if (status > 0 && status == slot->warned)
             status = 0;  /* one warning per stream */
@@ -654,6 +761,12 @@ static const struct {
     void (*run)(const Call *call);
 } kCommands[] = {
     {"open", commandOpen},
+    {"open_channels", commandOpenChannels},
+    {"channels", commandChannels},
+    {"configure", commandConfigure},
+    {"setting", commandSetting},
+    {"version", commandVersion},
+    {"status_text", commandStatusText},
     {"close", commandClose},
     {"set", commandSet},
     {"start", commandStart},

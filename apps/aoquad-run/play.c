@@ -6,6 +6,7 @@
 #include "play_host.h"
 #include "play_loop.h"
 #include "play_options.h"
+#include "play_outputs.h"
 #include "play_signals.h"
 #include "play_stream.h"
 #include "sound_file.h"
@@ -21,52 +22,66 @@ static int64_t blockScans(const PlayOptions *options, double rate)
     return tenth < 64.0 ? 64 : tenth > 131072.0 ? 131072 : (int64_t)tenth;
 }
 
-/* Opens the outputs and plays the sound, read and checked before as far
- * as its mode wants. Returns the exit status. */
-static int playOn(const Host *host, const PlayOptions *options, SoundFile *sound,
-                  const SoundInfo *info, double rate)
+/* Plays the sound on the opened outputs, read and checked before as far as
+ * its mode wants. Returns the exit status. */
+static int playSound(const Host *host, const PlayOptions *options, const OutputList *outputs,
+                     const Warning *opened, SoundFile *sound, const SoundInfo *info,
+                     double rate)
 {
-    const SampleRule rule = {options->gain, options->minVolts, options->maxVolts};
+    const SampleRule rule = {options->gain, options->minVolts, options->maxVolts,
+                             outputs->labels};
+    const PlaySettings settings = {options->trigger, options->rateGiven};
     const int looped = options->loop || options->repeats > 0;
+    if (info->channels > outputs->count) {
+        fprintf(stderr, "aoquad-run: %s: %d channels, but there are only %d outputs%s%s\n",
+                info->name, info->channels, outputs->count, options->channels ? " in " : "",
+                options->channels ? options->channels : "");
+        return 1;
+    }
+    if (stopSignal)
+        return stoppedEarly();
     Waveform waveform;
     Block block;
     int64_t total = info->frames;
     int result;
     if (looped) {
-        result = loadWaveform(sound, info, &rule, rate, &waveform);
-    } else if (allocateBlock(&block, blockScans(options, rate)) != 0) {
+        result = loadWaveform(sound, info, &rule, rate, outputs->count, &waveform);
+        if (result == 0)
+            result = loopWaveform(host, outputs->handle, opened, &settings, info, &waveform,
+                                  rate, options->loop ? 0 : options->repeats);
+        freeBlock(&waveform.block);
+        return result;
+    }
+    if (allocateBlock(&block, blockScans(options, rate), info->channels, outputs->count) != 0) {
         fprintf(stderr, "aoquad-run: not enough memory for a block of %lld scans\n",
                 (long long)blockScans(options, rate));
         return 1;
-    } else {
-        /* A regular file is read whole first: nothing plays when a value is
-         * out of range. A pipe is checked as it plays. */
-        result = info->rereadable ? checkWholeSound(sound, info, &rule, &block, rate, &total) : 0;
     }
-    aoquad_outputs *outputs = NULL;
+    /* A regular file is read whole first: nothing plays when a value is out
+     * of range. A pipe is checked as it plays. */
+    result = info->rereadable ? checkWholeSound(sound, info, &rule, &block, rate, &total) : 0;
+    if (result == 0)
+        result = streamSound(host, outputs->handle, opened, &settings, sound, info, &rule, &block,
+                             rate, total);
+    freeBlock(&block);
+    return result;
+}
+
+/* Opens the outputs, plays the sound on them and closes them. Returns the
+ * exit status. */
+static int playOn(const Host *host, const PlayOptions *options, SoundFile *sound,
+                  const SoundInfo *info, double rate)
+{
+    /* Large: the names of up to 256 outputs. */
+    static OutputList outputs;
     Warning opened = {0, ""};
-    if (result == 0) {
-        const int32 status =
-            host->open(options->device, options->minVolts, options->maxVolts, &outputs);
-        keepWarning(host, &opened, status);
-        if (status < 0) {
-            report(host, "");
-            result = 1;
-        } else if (stopSignal) {
-            result = stoppedEarly();
-        } else if (looped) {
-            result = loopWaveform(host, outputs, &opened, info, &waveform, rate,
-                                  options->loop ? 0 : options->repeats);
-        } else {
-            result = streamSound(host, outputs, &opened, sound, info, &rule, &block, rate,
-                                 total);
-        }
-    }
-    if (outputs != NULL && host->close(outputs) < 0 && result == 0) {
+    int result = openOutputs(host, options, &outputs, &opened);
+    if (result == 0)
+        result = playSound(host, options, &outputs, &opened, sound, info, rate);
+    if (outputs.handle != NULL && host->close(outputs.handle) < 0 && result == 0) {
         report(host, "");
         result = 1;
     }
-    freeBlock(looped ? &waveform.block : &block);
     return result;
 }
 

@@ -28,10 +28,15 @@ static int resolve(void *slot, size_t slotSize, const char *name, FunctionFinder
 
 int resolveHost(Host *host, FunctionFinder find)
 {
-    return RESOLVE(open, "aoquad_outputs_open") && RESOLVE(loop, "aoquad_outputs_loop") &&
+    return RESOLVE(open, "aoquad_outputs_open") &&
+           RESOLVE(openChannels, "aoquad_outputs_open_channels") &&
+           RESOLVE(channels, "aoquad_outputs_channels") &&
+           RESOLVE(configure, "aoquad_outputs_configure") &&
+           RESOLVE(loopN, "aoquad_outputs_loop_n") &&
            RESOLVE(streamBegin, "aoquad_outputs_stream_begin") &&
-           RESOLVE(streamWrite, "aoquad_outputs_stream_write") &&
+           RESOLVE(streamWriteN, "aoquad_outputs_stream_write_n") &&
            RESOLVE(streamEnd, "aoquad_outputs_stream_end") &&
+           RESOLVE(actualRate, "aoquad_outputs_actual_rate") &&
            RESOLVE(wait, "aoquad_outputs_wait") && RESOLVE(progress, "aoquad_outputs_progress") &&
            RESOLVE(abort, "aoquad_outputs_abort") && RESOLVE(close, "aoquad_outputs_close") &&
            RESOLVE(lastError, "aoquad_last_error");
@@ -75,6 +80,20 @@ void keepWarning(const Host *host, Warning *warning, int32 status)
     warning->status = status;
     warning->text[0] = '\0';
     host->lastError(warning->text, (int32)sizeof warning->text);
+}
+
+void sayStarted(const Playback *playback, const PlaySettings *settings)
+{
+    float64 actual = 0;
+    const int known = playback->host->actualRate(playback->outputs, &actual) == 0 && actual > 0;
+    const double off = actual > playback->rate ? actual - playback->rate : playback->rate - actual;
+    if (known && off > playback->rate * 1e-6)
+        fprintf(stderr,
+                "aoquad-run: the sample clock runs at %.9g scans/s, the nearest it makes to "
+                "%s %.9g scans/s\n",
+                actual, settings->rateGiven ? "--rate's" : "the file's", playback->rate);
+    if (settings->trigger != NULL)
+        fprintf(stderr, "aoquad-run: waiting for a rising edge on %s\n", settings->trigger);
 }
 
 void noteWarning(Playback *playback, int32 status)

@@ -11,12 +11,16 @@
 
 typedef struct Host {
     int32(AOQUAD_CALL *open)(const char *, float64, float64, aoquad_outputs **);
-    int32(AOQUAD_CALL *loop)(aoquad_outputs *, const float64 *, const float64 *,
-                             const float64 *, const float64 *, int64, float64, int64);
+    int32(AOQUAD_CALL *openChannels)(const char *, float64, float64, aoquad_outputs **);
+    int32(AOQUAD_CALL *channels)(aoquad_outputs *, int32 *, char *, int32);
+    int32(AOQUAD_CALL *configure)(aoquad_outputs *, const char *, const char *);
+    int32(AOQUAD_CALL *loopN)(aoquad_outputs *, const float64 *const *, int32, int64, float64,
+                              int64);
     int32(AOQUAD_CALL *streamBegin)(aoquad_outputs *, float64, int32);
-    int32(AOQUAD_CALL *streamWrite)(aoquad_outputs *, const float64 *, const float64 *,
-                                    const float64 *, const float64 *, int32, float64, int32 *);
+    int32(AOQUAD_CALL *streamWriteN)(aoquad_outputs *, const float64 *const *, int32, int32,
+                                     float64, int32 *);
     int32(AOQUAD_CALL *streamEnd)(aoquad_outputs *);
+    int32(AOQUAD_CALL *actualRate)(aoquad_outputs *, float64 *);
     int32(AOQUAD_CALL *wait)(aoquad_outputs *, float64);
     int32(AOQUAD_CALL *progress)(aoquad_outputs *, int64 *);
     int32(AOQUAD_CALL *abort)(aoquad_outputs *);
@@ -60,6 +64,17 @@ typedef struct Playback {
     double shownAt;  /* when the progress line was last drawn */
     Warning warning; /* from the open of the outputs on */
 } Playback;
+
+/* What the start of a playback is to say on stderr. */
+typedef struct PlaySettings {
+    const char *trigger; /* the terminal of --trigger; NULL: none */
+    int rateGiven;       /* the rate is --rate's, not the file's */
+} PlaySettings;
+
+/* Once a playback has started (or is armed): a line on stderr when the
+ * sample clock runs at a rate more than one part in a million off the one
+ * asked for, and one while it waits for the trigger's edge. */
+void sayStarted(const Playback *playback, const PlaySettings *settings);
 
 /* keepWarning for the playback's calls. */
 void noteWarning(Playback *playback, int32 status);

@@ -16,16 +16,17 @@ static int tooLong(const SoundInfo *info)
             "aoquad-run: %s: longer than the %d scans (%d MiB) that --loop and --repeat hold; "
             "play it without them\n",
             info->name, kLoopScansMax,
-            (int)(kLoopScansMax / (1024 * 1024 / (kOutputs * sizeof(double)))));
+            kLoopMiB);
     return 1;
 }
 
-/* Makes room for `scans` scans; 0, or -1 when memory is short. */
+/* Makes room for `scans` scans of the sound's channels; 0, or -1 when
+ * memory is short. */
 static int reserve(Block *block, int64_t scans)
 {
     if (scans <= block->scans)
         return 0;
-    for (int c = 0; c < kOutputs; ++c) {
+    for (int c = 0; c < block->filled; ++c) {
         double *grown = realloc(block->channels[c], (size_t)scans * sizeof(double));
         if (grown == NULL)
             return -1;
@@ -35,11 +36,27 @@ static int reserve(Block *block, int64_t scans)
     return 0;
 }
 
+/* The zeros of the outputs without a channel, once the length is known. */
+static int addZeros(Block *block, int count)
+{
+    block->count = count;
+    if (count == block->filled)
+        return 0;
+    block->channels[block->filled] = calloc((size_t)block->scans, sizeof(double));
+    if (block->channels[block->filled] == NULL)
+        return -1;
+    for (int c = block->filled + 1; c < count; ++c)
+        block->channels[c] = block->channels[block->filled];
+    return 0;
+}
+
 int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule, double rate,
-                 Waveform *waveform)
+                 int count, Waveform *waveform)
 {
     memset(waveform, 0, sizeof *waveform);
     Block *block = &waveform->block;
+    block->filled = info->channels;
+    block->count = info->channels;
     if (info->frames > kLoopScansMax)
         return tooLong(info);
     /* One scan beyond the limit tells a file that is too long. */
@@ -54,8 +71,8 @@ int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule
             fprintf(stderr, "aoquad-run: %s: not enough memory for its samples\n", info->name);
             return 1;
         }
-        double *into[kOutputs];
-        for (int c = 0; c < kOutputs; ++c)
+        double *into[kMaxChannels];
+        for (int c = 0; c < block->filled; ++c)
             into[c] = block->channels[c] + at;
         char error[1024];
         const int64_t n = readSound(sound, into, want, error, sizeof error);
@@ -75,29 +92,34 @@ int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule
         return sayTooShort(info, at);
     }
     block->scans = at;
+    if (addZeros(block, count) != 0) {
+        fprintf(stderr, "aoquad-run: %s: not enough memory for its samples\n", info->name);
+        return 1;
+    }
     OutOfRange bad;
-    if (applyRule(rule, block->channels, at, 0, &bad) < at)
+    if (applyRule(rule, block, 0, at, 0, &bad) < at)
         return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
     waveform->truncated = soundTruncated(sound);
     return 0;
 }
 
 int loopWaveform(const Host *host, aoquad_outputs *outputs, const Warning *opened,
-                 const SoundInfo *info, const Waveform *waveform, double rate,
-                 int64_t repeats)
+                 const PlaySettings *settings, const SoundInfo *info, const Waveform *waveform,
+                 double rate, int64_t repeats)
 {
     const Block *block = &waveform->block;
     const int64_t scans = block->scans;
     Playback playback = {host, outputs, rate, -1, scans, showsProgress(), 0.0, *opened};
     if (repeats > 0 && repeats <= INT64_MAX / scans)
         playback.total = repeats * scans;
-    const int32 begun = host->loop(outputs, block->channels[0], block->channels[1],
-                                   block->channels[2], block->channels[3], scans, rate, repeats);
+    const int32 begun = host->loopN(outputs, (const float64 *const *)block->channels, block->count,
+                                    scans, rate, repeats);
     if (begun < 0) {
         report(host, "");
         return 1;
     }
     noteWarning(&playback, begun);
+    sayStarted(&playback, settings);
     const int32 status = awaitPlayback(&playback);
     const int stopped = finishPlayback(&playback);
     if (waveform->truncated)

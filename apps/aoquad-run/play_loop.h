@@ -12,15 +12,16 @@ typedef struct Waveform {
     int truncated;
 } Waveform;
 
-/* Reads the whole sound, scaled and checked. Returns 0, or the exit status
+/* Reads the whole sound, scaled and checked, for `count` outputs (those
+ * beyond the sound's channels hold 0 V). Returns 0, or the exit status
  * after saying why (nothing is then played). */
 int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule, double rate,
-                 Waveform *waveform);
+                 int count, Waveform *waveform);
 
 /* Plays it `repeats` times (0: until a stop signal); `opened` is the
  * warning of the outputs' open, if one came. Returns the exit status. */
 int loopWaveform(const Host *host, aoquad_outputs *outputs, const Warning *opened,
-                 const SoundInfo *info, const Waveform *waveform, double rate,
-                 int64_t repeats);
+                 const PlaySettings *settings, const SoundInfo *info, const Waveform *waveform,
+                 double rate, int64_t repeats);
 
 #endif

@@ -11,22 +11,33 @@
 void printPlayUsage(FILE *to)
 {
     fprintf(to,
-            "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--gain G] [--device NAME]\n"
-            "                       [--block N] [--loop | --repeat N] FILE\n"
-            "Plays a sound file of 1 to 4 channels (WAV, FLAC, AIFF, ...) on the outputs\n"
-            "ao0 to ao3, one channel each, as it reads it; missing channels hold 0 V.\n"
+            "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--gain G]\n"
+            "                       [--device NAME | --channels LIST] [--trigger TERMINAL]\n"
+            "                       [--zero-after] [--block N] [--loop | --repeat N] FILE\n"
+            "Plays a sound file (WAV, FLAC, AIFF, ...) on the outputs ao0 to ao3, or on\n"
+            "those of --channels, one channel each, as it reads it; outputs the file has\n"
+            "no channel for hold 0 V.\n"
             "FILE - is standard input: a pipe carries a WAV of integer or float samples.\n"
             "Samples are volts: float files as they are, integer files scaled to -1..1.\n"
             "  --rate R         scans per second (default: the file's rate)\n"
             "  --volts MIN,MAX  the outputs' range (default: -10,10)\n"
             "  --gain G         multiplies every sample by G (default: 1)\n"
-            "  --device NAME    the chassis (default: the library's)\n"
+            "  --device NAME    the chassis whose module in slot 1 plays (default: the\n"
+            "                   library's)\n"
+            "  --channels LIST  the outputs, the driver's list of physical channels\n"
+            "                   (cDAQ1Mod2/ao0:15, Dev1/ao0:1, ...): channel i of the file\n"
+            "                   plays on the list's output i, all of them in step\n"
+            "  --trigger TERMINAL\n"
+            "                   waits for a rising edge on TERMINAL (/cDAQ1/PFI0, say)\n"
+            "                   before it plays\n"
+            "  --zero-after     sets every output to 0 V once the playback has ended,\n"
+            "                   however it ended\n"
             "  --block N        scans read and written at a time (default: about 0.1 s)\n"
             "  --loop           plays the file over and over until stopped\n"
             "  --repeat N       plays the file N times without a gap\n"
             "                   (--loop and --repeat hold at most %d scans, %d MiB)\n"
             "Ctrl+C or SIGTERM stops the playback; the exit status is then 130 or 143.\n",
-            kLoopScansMax, (int)(kLoopScansMax / (1024 * 1024 / (kOutputs * sizeof(double)))));
+            kLoopScansMax, kLoopMiB);
 }
 
 static int parseNumber(const char *text, double *value)
@@ -137,6 +148,16 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
             if (*value == '\0')
                 return malformed("--device takes a device name", value);
             options->device = value;
+        } else if ((value = optionValue("--channels", argc, argv, &i)) != NULL) {
+            if (*value == '\0')
+                return malformed("--channels takes a list of channels", value);
+            options->channels = value;
+        } else if ((value = optionValue("--trigger", argc, argv, &i)) != NULL) {
+            if (*value == '\0')
+                return malformed("--trigger takes a terminal", value);
+            options->trigger = value;
+        } else if (strcmp(arg, "--zero-after") == 0) {
+            options->zeroAfter = 1;
         } else if ((value = optionValue("--block", argc, argv, &i)) != NULL) {
             if (!parseCount(value, 0, INT32_MAX, &count))
                 return malformed("--block takes a whole number of scans", value);
@@ -154,8 +175,12 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
             return malformed("unknown option", arg);
         }
     }
-    if (options->loop && options->repeats > 0) {
-        fprintf(stderr, "aoquad-run play: --loop and --repeat exclude each other\n");
+    const char *excluded = options->loop && options->repeats > 0 ? "--loop and --repeat"
+                           : options->device != NULL && options->channels != NULL
+                               ? "--device and --channels"
+                               : NULL;
+    if (excluded != NULL) {
+        fprintf(stderr, "aoquad-run play: %s exclude each other\n", excluded);
         printPlayUsage(stderr);
         return 2;
     }

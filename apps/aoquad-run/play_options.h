@@ -5,13 +5,16 @@
 #include <stdint.h>
 #include <stdio.h>
 
-/* The longest file --loop and --repeat hold: four channels of doubles,
- * 128 MiB, and the longest waveform the driver repeats by itself. */
-enum { kLoopScansMax = 4194304 };
+/* The longest file --loop and --repeat hold: the longest waveform the
+ * driver repeats by itself, 128 MiB of four channels of doubles. */
+enum { kLoopScansMax = 4194304, kLoopMiB = kLoopScansMax / (1024 * 1024 / (4 * 8)) };
 
 typedef struct PlayOptions {
     const char *file;
-    const char *device; /* NULL: the build's chassis */
+    const char *device;   /* NULL: the build's chassis */
+    const char *channels; /* NULL: ao0:3 of the device's module in slot 1 */
+    const char *trigger;  /* NULL: no start trigger */
+    int zeroAfter;        /* the outputs at 0 V once the playback has ended */
     double rate;        /* when rateGiven; else the file's own */
     int rateGiven;
     double minVolts, maxVolts;

@@ -4,12 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-int64_t applyRule(const SampleRule *rule, double *const *out, int64_t n, int64_t first,
-                  OutOfRange *bad)
+int64_t applyRule(const SampleRule *rule, const Block *block, int64_t at, int64_t n,
+                  int64_t first, OutOfRange *bad)
 {
     int64_t firstBad = n;
-    for (int c = 0; c < kOutputs; ++c) {
-        double *v = out[c];
+    for (int c = 0; c < block->filled; ++c) {
+        double *v = block->channels[c] + at;
         if (rule->gain != 1.0)
             for (int64_t i = 0; i < n; ++i)
                 v[i] *= rule->gain;
@@ -23,6 +23,14 @@ int64_t applyRule(const SampleRule *rule, double *const *out, int64_t n, int64_t
                 break;
             }
     }
+    /* The outputs without a channel hold 0 V, which the range may exclude. */
+    if (block->count > block->filled && firstBad > 0 &&
+        !(0.0 >= rule->minVolts && 0.0 <= rule->maxVolts)) {
+        firstBad = 0;
+        bad->scan = first;
+        bad->channel = block->filled;
+        bad->value = 0.0;
+    }
     return firstBad;
 }
 
@@ -30,10 +38,10 @@ int sayOutOfRange(const SoundInfo *info, const OutOfRange *bad, const SampleRule
                   double rate, const char *outcome)
 {
     fprintf(stderr,
-            "aoquad-run: %s: scan %lld (at %.6g s) on ao%d is %g V, outside the outputs' range "
+            "aoquad-run: %s: scan %lld (at %.6g s) on %s is %g V, outside the outputs' range "
             "%g to %g V; %s\n",
-            info->name, (long long)bad->scan, (double)bad->scan / rate, bad->channel, bad->value,
-            rule->minVolts, rule->maxVolts, outcome);
+            info->name, (long long)bad->scan, (double)bad->scan / rate,
+            rule->labels[bad->channel], bad->value, rule->minVolts, rule->maxVolts, outcome);
     return 1;
 }
 
@@ -52,27 +60,32 @@ void sayTruncated(const SoundInfo *info, int64_t scans)
             info->name, (long long)scans, (long long)info->frames);
 }
 
-int allocateBlock(Block *block, int64_t scans)
+int allocateBlock(Block *block, int64_t scans, int filled, int count)
 {
     memset(block, 0, sizeof *block);
-    if (scans < 1 || (uint64_t)scans > SIZE_MAX / sizeof(double))
+    if (scans < 1 || (uint64_t)scans > SIZE_MAX / sizeof(double) || filled < 1 ||
+        count < filled || count > kMaxChannels)
         return -1;
-    for (int c = 0; c < kOutputs; ++c) {
-        block->channels[c] = malloc((size_t)scans * sizeof(double));
+    block->filled = filled;
+    block->count = count;
+    for (int c = 0; c <= filled && c < count; ++c) {
+        /* The last one, past the sound's channels, is the zeros. */
+        block->channels[c] = c < filled ? malloc((size_t)scans * sizeof(double))
+                                        : calloc((size_t)scans, sizeof(double));
         if (block->channels[c] == NULL) {
             freeBlock(block);
             return -1;
         }
     }
+    for (int c = filled + 1; c < count; ++c)
+        block->channels[c] = block->channels[filled];
     block->scans = scans;
     return 0;
 }
 
 void freeBlock(Block *block)
 {
-    for (int c = 0; c < kOutputs; ++c) {
+    for (int c = 0; c <= block->filled && c < block->count; ++c)
         free(block->channels[c]);
-        block->channels[c] = NULL;
-    }
-    block->scans = 0;
+    memset(block, 0, sizeof *block);
 }

@@ -12,22 +12,35 @@
 typedef struct SampleRule {
     double gain;
     double minVolts, maxVolts;
+    /* How the messages name each output (labels[c] for output c). */
+    const char *const *labels;
 } SampleRule;
 
 typedef struct OutOfRange {
     int64_t scan; /* from the sound's first scan */
-    int channel;
+    int channel;  /* the output */
     double value;
 } OutOfRange;
 
-/* Scales the n scans of out[0..3] and looks for a value outside the range.
- * Returns the index in the block of the first such scan (*bad says which),
- * or n when all are in range. `first` is the block's first scan in the
- * sound. */
-int64_t applyRule(const SampleRule *rule, double *const *out, int64_t n, int64_t first,
-                  OutOfRange *bad);
+/* The channel arrays of `scans` scans each for the outputs: one array per
+ * channel of the sound (`filled`, as readSound fills them), and for the
+ * outputs the sound has no channel for, one array of zeros that they all
+ * point to. */
+typedef struct Block {
+    double *channels[kMaxChannels];
+    int filled; /* channels read from the sound */
+    int count;  /* all the outputs: channels[filled..count-1] are the zeros */
+    int64_t scans;
+} Block;
 
-/* One line on stderr: "aoquad-run: NAME: scan S (at T s) on aoC is V V,
+/* Scales the n scans of the sound's channels in the block (from scan
+ * `at`) and looks for a value of any output outside the range (the zeros
+ * too). Returns the index of the first such scan (*bad says which), or n
+ * when all are in range. `first` is scan `at`'s number in the sound. */
+int64_t applyRule(const SampleRule *rule, const Block *block, int64_t at, int64_t n,
+                  int64_t first, OutOfRange *bad);
+
+/* One line on stderr: "aoquad-run: NAME: scan S (at T s) on OUTPUT is V V,
  * outside the outputs' range MIN to MAX V; OUTCOME". Returns 1. */
 int sayOutOfRange(const SoundInfo *info, const OutOfRange *bad, const SampleRule *rule,
                   double rate, const char *outcome);
@@ -38,14 +51,8 @@ int sayTooShort(const SoundInfo *info, int64_t scans);
 /* A sound that ended after `scans` scans, before its header's length. */
 void sayTruncated(const SoundInfo *info, int64_t scans);
 
-/* Four channel arrays of `scans` scans each, as readSound fills them. */
-typedef struct Block {
-    double *channels[4];
-    int64_t scans;
-} Block;
-
 /* 0, or -1 when memory is short (*block is then empty). */
-int allocateBlock(Block *block, int64_t scans);
+int allocateBlock(Block *block, int64_t scans, int filled, int count);
 void freeBlock(Block *block);
 
 #endif

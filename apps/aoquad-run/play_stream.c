@@ -24,7 +24,7 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
         if (stopSignal)
             return stoppedEarly();
         OutOfRange bad;
-        if (applyRule(rule, block->channels, n, at, &bad) < n)
+        if (applyRule(rule, block, 0, n, at, &bad) < n)
             return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
         at += n;
         if (n < block->scans)
@@ -47,18 +47,19 @@ static int failed(const Host *host, int32 status)
     return 1;
 }
 
-/* Hands n scans to the stream, in waits short enough to see a stop signal.
- * Returns the status of the last write (0 when stopped). */
-static int32 writeScans(Playback *playback, double *const *channels, int64_t n)
+/* Hands n scans of the block to the stream, in waits short enough to see
+ * a stop signal. Returns the status of the last write (0 when stopped). */
+static int32 writeScans(Playback *playback, const Block *block, int64_t n)
 {
     const Host *host = playback->host;
+    const float64 *from[kMaxChannels];
     int64_t done = 0;
     while (done < n && !stopSignal) {
         int32 written = 0;
-        const int32 status =
-            host->streamWrite(playback->outputs, channels[0] + done, channels[1] + done,
-                              channels[2] + done, channels[3] + done, (int32)(n - done),
-                              kPollSeconds, &written);
+        for (int c = 0; c < block->count; ++c)
+            from[c] = block->channels[c] + done;
+        const int32 status = host->streamWriteN(playback->outputs, from, block->count,
+                                                (int32)(n - done), kPollSeconds, &written);
         showProgress(playback, 0);
         if (status == AOQUAD_ERROR_TIMED_OUT) {
             done += written;
@@ -82,8 +83,8 @@ static int generationEnded(void *context)
 }
 
 int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened,
-                SoundFile *sound, const SoundInfo *info, const SampleRule *rule, Block *block,
-                double rate, int64_t total)
+                const PlaySettings *settings, SoundFile *sound, const SoundInfo *info,
+                const SampleRule *rule, Block *block, double rate, int64_t total)
 {
     char error[1024];
     double *const *channels = block->channels;
@@ -101,13 +102,14 @@ int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened
     if (status < 0)
         return failed(host, status);
     noteWarning(&playback, status);
+    sayStarted(&playback, settings);
     watchSilence(sound, generationEnded, &playback);
     int64_t at = 0;
     int readFailed = 0, badFound = 0;
     OutOfRange bad;
     for (;;) {
-        const int64_t good = applyRule(rule, channels, n, at, &bad);
-        status = writeScans(&playback, channels, good);
+        const int64_t good = applyRule(rule, block, 0, n, at, &bad);
+        status = writeScans(&playback, block, good);
         if (status < 0 || stopSignal)
             break;
         at += good;

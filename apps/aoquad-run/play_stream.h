@@ -19,7 +19,7 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
  * scan before it. `opened` is the warning of the outputs' open, if one
  * came. Returns the exit status. */
 int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened,
-                SoundFile *sound, const SoundInfo *info, const SampleRule *rule, Block *block,
-                double rate, int64_t total);
+                const PlaySettings *settings, SoundFile *sound, const SoundInfo *info,
+                const SampleRule *rule, Block *block, double rate, int64_t total);
 
 #endif

@@ -16,20 +16,22 @@ typedef struct NoSoundLibrary SNDFILE; /* never opened: library stays NULL */
 #include <sndfile.h>
 #endif
 
-/* Scans decoded at a time. */
-enum { kChunkScans = 4096 };
+/* Bytes decoded at a time: 4096 scans of four channels of doubles, fewer
+ * scans of more channels. */
+enum { kChunkBytes = 4096 * 4 * 8 };
 
 struct SoundFile {
     SoundInput input;
     SoundInfo info;
     int64_t scansRead;
+    int64_t chunkScans; /* scans of all the channels that a chunk holds */
     int ended;
     /* Our own WAV reader, or libsndfile for the other formats of a file. */
     WavLayout wav;
     SNDFILE *library;
     union {
-        unsigned char bytes[kChunkScans * kOutputs * 8];
-        double samples[kChunkScans * kOutputs];
+        unsigned char bytes[kChunkBytes];
+        double samples[kChunkBytes / 8];
     } chunk;
 };
 
@@ -117,17 +119,19 @@ SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundI
         if (isAiff && aiff.rateIsZero)
             sound->info.rate = 0;
     }
-    if (sound->info.channels < 1 || sound->info.channels > kOutputs) {
+    if (sound->info.channels < 1 || sound->info.channels > kMaxChannels) {
         char reason[96];
-        snprintf(reason, sizeof reason, "%d channels, but there are only %d outputs",
-                 sound->info.channels, kOutputs);
+        snprintf(reason, sizeof reason, "%d channels, more than the %d outputs one list has",
+                 sound->info.channels, kMaxChannels);
         return fail(sound, error, size, reason);
     }
+    /* A sample is at most 8 bytes, in the file and decoded. */
+    sound->chunkScans = kChunkBytes / (8 * sound->info.channels);
     *info = sound->info;
     return sound;
 }
 
-/* Reads up to n scans (n <= kChunkScans) into out at `at`. */
+/* Reads up to n scans (n <= chunkScans) into out at `at`. */
 static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64_t n,
                          char *error, size_t size)
 {
@@ -155,7 +159,7 @@ static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64
     if (got < 0)
         return -1;
     /* A scan cut short at the end of the stream is dropped. */
-    double *into[kOutputs];
+    double *into[kMaxChannels];
     for (int c = 0; c < channels; ++c)
         into[c] = out[c] + at;
     decodeWav(&sound->wav, sound->chunk.bytes, got / scanBytes, into);
@@ -178,7 +182,7 @@ int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, 
 {
     int64_t done = 0;
     while (done < n && !sound->ended && !*sound->input.stop && !sound->input.gaveUp) {
-        const int64_t want = n - done < kChunkScans ? n - done : kChunkScans;
+        const int64_t want = n - done < sound->chunkScans ? n - done : sound->chunkScans;
         const int64_t got = readChunk(sound, out, done, want, error, size);
         if (got < 0)
             return -1;
@@ -187,8 +191,6 @@ int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, 
         if (got < want && !*sound->input.stop && !sound->input.gaveUp && !libraryFailed(sound))
             sound->ended = 1;
     }
-    for (int c = sound->info.channels; c < kOutputs; ++c)
-        memset(out[c], 0, (size_t)done * sizeof(double));
     return done;
 }
 

@@ -6,12 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum { kOutputs = 4 };
+/* The most channels a sound may have: the most outputs one list has. */
+enum { kMaxChannels = 256 };
 
 typedef struct SoundFile SoundFile;
 
 typedef struct SoundInfo {
-    int channels; /* 1 to kOutputs */
+    int channels; /* 1 to kMaxChannels */
     int rate;
     int64_t frames;    /* what its header declares; -1: until the end of the stream */
     int rereadable;    /* a regular file, which rewindSound reads again */
@@ -25,9 +26,9 @@ typedef struct SoundInfo {
 SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundInfo *info,
                      char *error, size_t size);
 
-/* Reads up to n scans into out[0..3] (channels the sound lacks are 0):
- * fewer only at its end, once *stop is non-zero or once it gave up. Returns the count, or
- * -1 with the reason in `error`. */
+/* Reads up to n scans into out[0..channels-1], one array per channel of
+ * the sound: fewer only at its end, once *stop is non-zero or once it gave
+ * up. Returns the count, or -1 with the reason in `error`. */
 int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, size_t size);
 
 /* While a read waits on a pipe that sends nothing, giveUp(context) is

@@ -4,7 +4,7 @@ library prints its progress on the process's standard output."""
 import ctypes
 
 # A 64-bit Python loads only a 64-bit library, a 32-bit one only a 32-bit one.
-# On Windows the zip's, as unpacked: r"C:\aoquad-1.2.0-win64\bin\aoquad.dll"; CDLL, not WinDLL.
+# On Windows the zip's, as unpacked: r"C:\aoquad-1.3.0-win64\bin\aoquad.dll"; CDLL, not WinDLL.
 lib = ctypes.CDLL("./build/bin/libaoquad.so.1")
 F64P = ctypes.POINTER(ctypes.c_double)
 lib.aoquad_play_4ch.argtypes = [F64P] * 4 + [ctypes.c_int32, ctypes.c_double, ctypes.c_int32]

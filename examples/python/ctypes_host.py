@@ -5,7 +5,7 @@ ends as an interrupted one, never as a success."""
 import ctypes
 import numpy as np
 
-# A path; on Windows the zip's, as unpacked: r"C:\aoquad-1.2.0-win64\bin\aoquad.dll"
+# A path; on Windows the zip's, as unpacked: r"C:\aoquad-1.3.0-win64\bin\aoquad.dll"
 lib = ctypes.CDLL("./build/bin/libaoquad.so.1")
 F64P, I32, I64, F64 = ctypes.POINTER(ctypes.c_double), ctypes.c_int32, ctypes.c_int64, ctypes.c_double
 H = ctypes.c_void_p                               # the handle is a pointer, never the default int

@@ -1,20 +1,30 @@
 classdef Outputs < handle
-  % OUTPUTS  The four analog outputs ao0:3 of the module in slot 1 of a chassis.
+  % OUTPUTS  Analog outputs that play in step: ao0:3 of the module in slot 1, or any list.
   %
-  %   o = aoquad.Outputs() opens the outputs of the chassis the library was
-  %   built for, declared for the module's full range of -10 to 10 V.
+  %   o = aoquad.Outputs() opens the four outputs ao0:3 of the module in
+  %   slot 1 of the chassis the library was built for, declared for the
+  %   module's full range of -10 to 10 V.
   %   o = aoquad.Outputs(device, volts) opens those of the chassis named
   %   device (text, such as "cDAQ1"; "" or [] for the library's own) with
   %   the declared range volts = [min max], in volts, for all four.
+  %   o = aoquad.Outputs("Channels", list, "Volts", volts) opens the
+  %   driver's list of physical channels instead, such as "cDAQ1Mod2/ao0:1",
+  %   "cDAQ1Mod1/ao0:15" or "cDAQ1Mod1/ao0:3,cDAQ1Mod2/ao0:3": all of them
+  %   play in step, in the list's order. A first argument "Channels" or
+  %   "Volts" (any case) begins such name-value pairs; "Device" is one too.
+  %   o.Channels holds the outputs' names.
   %
   %   A signal is a real numeric matrix in volts with one column per output
-  %   (n-by-4, ao0 in the first column) or one row per output (4-by-n); a
-  %   4-by-4 matrix is read as n-by-4. Any real numeric class is converted
-  %   to double; an n-by-4 double matrix is played where it is, without a
-  %   copy (MATLAB keeps it unchanged for as long as the playback reads it).
+  %   (n-by-k for k outputs: n-by-4 for ao0:3, ao0 in the first column) or
+  %   one row per output (k-by-n); a k-by-k matrix is read as n-by-k. Any real
+  %   numeric class is converted to double; an n-by-k double matrix is
+  %   played where it is, without a copy (MATLAB keeps it unchanged for as
+  %   long as the playback reads it).
   %
   %   Methods:
-  %     o.set(levels)                    four levels at once, volts
+  %     o.set(levels)                    one level per output at once, volts
+  %     o.configure(name, value, ...)    settings: "StartTrigger", "AfterPlayback"...
+  %     o.setting(name)                  a setting's value
   %     o.play(signal, rate)             plays and returns when it has ended
   %     p = o.start(signal, rate)        returns an aoquad.Playback at once
   %     p = o.loop(waveform, rate)       repeats a waveform until p.abort()
@@ -33,11 +43,12 @@ classdef Outputs < handle
   %   last one. A driver warning is the warning aoquad:DaqWarning.
   %
   %   See also aoquad.Playback, aoquad.Stream, aoquad.driverInfo,
-  %   aoquad.lastError.
+  %   aoquad.lastError, aoquad.version, aoquad.statusText.
 
   properties (SetAccess = private)
-    Device = ''        % the chassis's name; '' for the library's own
-    Volts = [-10 10]   % the declared range [min max] of the four outputs
+    Device = ''        % the chassis's name; '' for the library's own or a list
+    Volts = [-10 10]   % the declared range [min max] of every output
+    Channels = {}      % the outputs' names, as the driver lists them
   end
 
   % Hidden rather than private: Octave refuses a private property to the
@@ -48,28 +59,59 @@ classdef Outputs < handle
   end
 
   methods
-    function obj = Outputs(device, volts)
-      % OUTPUTS  Opens the outputs: aoquad.Outputs(device, volts).
+    function obj = Outputs(varargin)
+      % OUTPUTS  Opens the outputs: aoquad.Outputs(device, volts) or
+      %   aoquad.Outputs("Channels", list, "Volts", volts).
       %   device: the chassis's name as text ("" or [] for the library's
-      %   own); volts: [min max] in volts, by default [-10 10]. Raises
-      %   aoquad:DaqError when the device does not answer.
-      if nargin < 1 || isempty(device)
+      %   own); list: the driver's list of physical channels, such as
+      %   "cDAQ1Mod2/ao0:3"; volts: [min max] in volts, by default
+      %   [-10 10]. Raises aoquad:DaqError when the device does not answer
+      %   or the driver refuses the list.
+      aoquad.Outputs.needGateway();
+      opts = struct('Device', '', 'Channels', [], 'Volts', [-10 10]);
+      if nargin >= 1 && (ischar(varargin{1}) || isstring(varargin{1})) ...
+          && any(strcmpi(char(varargin{1}), {'Channels', 'Volts'}))
+        opts = aoquad.Outputs.options(varargin, opts, 'aoquad.Outputs');
+      else
+        if nargin > 2
+          aoquad.Outputs.refuse(['aoquad.Outputs: give (device, volts), or name-value pairs ' ...
+                                 'that begin with "Channels" or "Volts"']);
+        end
+        if nargin >= 1
+          opts.Device = varargin{1};
+        end
+        if nargin >= 2
+          opts.Volts = varargin{2};
+        end
+      end
+      device = opts.Device;
+      if isempty(device)
         device = '';
       end
-      if nargin < 2
-        volts = [-10 10];
-      end
-      aoquad.Outputs.needGateway();
       % One row of text: a char matrix would be read column by column.
-      if ~((ischar(device) && (isempty(device) || isrow(device))) || (isstring(device) && isscalar(device)))
+      if ~aoquad.Outputs.isText(device)
         aoquad.Outputs.refuse('aoquad.Outputs: the device must be one row of text, such as "cDAQ1"');
       end
+      volts = opts.Volts;
       if ~isnumeric(volts) || ~isreal(volts) || numel(volts) ~= 2
         aoquad.Outputs.refuse('aoquad.Outputs: volts must be [min max], two real numbers');
       end
+      list = opts.Channels;
+      if ~isempty(list) && ~aoquad.Outputs.isText(list)
+        aoquad.Outputs.refuse(['aoquad.Outputs: Channels must be one row of text, such as ' ...
+                               '"cDAQ1Mod2/ao0:3"']);
+      end
+      if ~isempty(list) && ~isempty(device)
+        aoquad.Outputs.refuse('aoquad.Outputs: give the Device or the Channels, not both');
+      end
       obj.Device = char(device);
       obj.Volts = double(volts(:).');
-      obj.Id = aoquad_mex('open', obj.Device, obj.Volts(1), obj.Volts(2));
+      if isempty(list)
+        obj.Id = aoquad_mex('open', obj.Device, obj.Volts(1), obj.Volts(2));
+      else
+        obj.Id = aoquad_mex('open_channels', char(list), obj.Volts(1), obj.Volts(2));
+      end
+      obj.Channels = aoquad_mex('channels', obj.Id);
     end
 
     function delete(obj)
@@ -101,21 +143,78 @@ classdef Outputs < handle
     end
 
     function set(obj, levels)
-      % SET  Sets the four outputs at once: o.set([v0 v1 v2 v3]).
-      %   levels: four real numbers, volts, ao0 first. Software-timed and
-      %   immediate. Raises aoquad:DaqError for a level outside the range,
-      %   and while a playback runs.
-      if ~isnumeric(levels) || ~isreal(levels) || numel(levels) ~= 4
-        aoquad.Outputs.refuse('aoquad.Outputs.set: levels must be four real numbers, one per output');
+      % SET  Sets every output at once: o.set([v0 v1 v2 v3]).
+      %   levels: one real number per output, volts, in the order of
+      %   o.Channels (ao0 first). Software-timed and immediate. Raises
+      %   aoquad:DaqError for a level outside the range, and while a
+      %   playback runs.
+      k = numel(obj.Channels);
+      if ~isnumeric(levels) || ~isreal(levels) || numel(levels) ~= k
+        aoquad.Outputs.refuse(sprintf( ...
+          'aoquad.Outputs.set: levels must be %d real numbers, one per output', k));
       end
       aoquad_mex('set', obj.Id, double(levels(:)));
     end
 
+    function configure(obj, varargin)
+      % CONFIGURE  Settings for every playback started after it:
+      %   o.configure("StartTrigger", "/cDAQ1/PFI0", "AfterPlayback", "zero").
+      %   "StartTrigger"      "" (the default: none), or a terminal such as
+      %                       "/cDAQ1/PFI0": each playback waits for a
+      %                       digital edge there. start, loop and a stream's
+      %                       first full buffer return once it is armed;
+      %                       play blocks until it has ended; p.Generated is
+      %                       0 and p.wait times out while it is armed;
+      %                       abort and Ctrl+C end it at once.
+      %   "StartTriggerEdge"  "rising" (the default) or "falling".
+      %   "AfterPlayback"     "hold" (the default: the outputs keep the last
+      %                       sample generated) or "zero": every output is
+      %                       set to 0 V once a playback has ended, however
+      %                       it ended (Ctrl+C and a failure too).
+      %   Names in any case; the library's own (start_trigger, ...) too.
+      %   Raises aoquad:InvalidArgument for an unknown name or a value the
+      %   setting cannot take, and then changes none of them;
+      %   aoquad:DaqError (-1000003) while a playback runs.
+      if mod(numel(varargin), 2) ~= 0
+        aoquad.Outputs.refuse('aoquad.Outputs.configure: settings come as name-value pairs');
+      end
+      names = cell(1, numel(varargin) / 2);
+      values = names;
+      for k = 1:numel(names)
+        names{k} = aoquad.Outputs.settingName(varargin{2*k - 1}, 'aoquad.Outputs.configure');
+        values{k} = varargin{2*k};
+        if ~(isempty(values{k}) || aoquad.Outputs.isText(values{k}))
+          aoquad.Outputs.refuse(sprintf('aoquad.Outputs.configure: %s takes text', ...
+                                        char(varargin{2*k - 1})));
+        end
+        values{k} = char(values{k});
+      end
+      before = cellfun(@(name) aoquad_mex('setting', obj.Id, name), names, 'UniformOutput', false);
+      for k = 1:numel(names)
+        try
+          aoquad_mex('configure', obj.Id, names{k}, values{k});
+        catch err
+          for done = 1:k-1  % as it was: all or nothing
+            aoquad_mex('configure', obj.Id, names{done}, before{done});
+          end
+          rethrow(err);
+        end
+      end
+    end
+
+    function value = setting(obj, name)
+      % SETTING  The value of a setting as text: o.setting("AfterPlayback").
+      %   See configure for the names.
+      value = aoquad_mex('setting', obj.Id, ...
+                         aoquad.Outputs.settingName(name, 'aoquad.Outputs.setting'));
+    end
+
     function play(obj, signal, rate, varargin)
       % PLAY  Plays a signal and returns when it has ended.
-      %   o.play(signal, rate) plays the n-by-4 (or 4-by-n) matrix signal,
-      %   volts, at rate scans per second (a scan is one sample of each
-      %   output) as one continuous generation, without gaps.
+      %   o.play(signal, rate) plays the n-by-k (or k-by-n) matrix signal,
+      %   volts, one column per output of o.Channels, at rate
+      %   scans per second (a scan is one sample of each output) as one
+      %   continuous generation, without gaps.
       %   o.play(signal, rate, "Block", scans) hands the driver that many
       %   scans at a time (default 0: the library's choice, about 0.1 s).
       %
@@ -136,15 +235,17 @@ classdef Outputs < handle
       % START  Starts playing a signal and returns at once.
       %   p = o.start(signal, rate) and p = o.start(signal, rate, "Block",
       %   scans): as PLAY, but returns an aoquad.Playback as soon as the
-      %   generation runs. p.wait(timeout), p.Generated, p.Done, p.Status,
-      %   p.abort(). The outputs keep the signal until the playback ends.
+      %   generation runs (with a StartTrigger, once it is armed).
+      %   p.wait(timeout), p.Generated, p.Done, p.Status, p.Rate (the rate
+      %   the clock runs at), p.abort(). The outputs keep the signal until
+      %   the playback ends.
       opts = aoquad.Outputs.options(varargin, struct('Block', 0), 'aoquad.Outputs.start');
       p = obj.begin('start', signal, rate, opts.Block);
     end
 
     function p = loop(obj, waveform, rate, varargin)
       % LOOP  Plays a waveform over and over; returns at once.
-      %   p = o.loop(waveform, rate) repeats the n-by-4 (or 4-by-n) matrix
+      %   p = o.loop(waveform, rate) repeats the n-by-k (or k-by-n) matrix
       %   waveform without gaps, and without a scan repeated or dropped at
       %   the seams, until p.abort() or o.close().
       %   p = o.loop(waveform, rate, "Repeats", k) plays it k times (k a
@@ -164,15 +265,15 @@ classdef Outputs < handle
     function s = stream(obj, rate, varargin)
       % STREAM  Begins a stream of blocks that you write as it plays.
       %   s = o.stream(rate) returns an aoquad.Stream at rate scans per
-      %   second; s.write(block) appends a block (n-by-4 or 4-by-n, a 1-by-4
+      %   second; s.write(block) appends a block (n-by-k or k-by-n, a 1-by-k
       %   block is one scan), s.finish() ends it and waits until all has
       %   played, s.abort() stops it at once.
       %   s = o.stream(rate, "Buffer", scans) sizes the driver's buffer
       %   (default 0: the larger of about 0.5 s and twice the first block).
       %   The generation starts once the buffer is full, or at s.finish().
       opts = aoquad.Outputs.options(varargin, struct('Buffer', 0), 'aoquad.Outputs.stream');
-      serial = aoquad_mex('stream_begin', obj.Id, rate, opts.Buffer);
-      s = aoquad.Stream(obj, serial, rate);
+      [serial, actual] = aoquad_mex('stream_begin', obj.Id, rate, opts.Buffer);
+      s = aoquad.Stream(obj, serial, actual);
     end
 
     function tf = isOpen(obj)
@@ -183,19 +284,19 @@ classdef Outputs < handle
 
   methods (Hidden)
     function p = begin(obj, command, signal, rate, extra)
-      x = aoquad.Outputs.scans(signal, 'the signal');
+      x = aoquad.Outputs.scans(signal, 'the signal', numel(obj.Channels));
       % Kept before the call: a Ctrl+C right after it must not free what
       % the library reads.
       obj.Kept{end + 1} = x;
       try
-        serial = aoquad_mex(command, obj.Id, x, rate, extra);
+        [serial, actual] = aoquad_mex(command, obj.Id, x, rate, extra);
       catch err
         obj.Kept(end) = [];
         rethrow(err);
       end
       % Nothing else can run once a playback has started.
       obj.Kept = {x};
-      p = aoquad.Playback(obj, serial, size(x, 1), rate);
+      p = aoquad.Playback(obj, serial, size(x, 1), actual);
     end
 
     function idle(obj)
@@ -206,21 +307,42 @@ classdef Outputs < handle
   end
 
   methods (Static, Hidden)
-    function x = scans(signal, what)
-      % An n-by-4 double matrix, from n-by-4 or 4-by-n real numbers.
+    function x = scans(signal, what, k)
+      % An n-by-k double matrix, from n-by-k or k-by-n real numbers.
       if ~isnumeric(signal) || ~isreal(signal) || issparse(signal) || ndims(signal) ~= 2
         aoquad.Outputs.refuse(sprintf( ...
-          '%s must be a real numeric n-by-4 or 4-by-n matrix, volts', what));
+          '%s must be a real numeric n-by-%d or %d-by-n matrix, volts', what, k, k));
       end
-      if size(signal, 2) == 4
+      if size(signal, 2) == k
         x = double(signal);
-      elseif size(signal, 1) == 4
+      elseif size(signal, 1) == k
         x = double(signal.');
       else
         aoquad.Outputs.refuse(sprintf( ...
-          '%s is %d-by-%d: it must be n-by-4 (a column per output) or 4-by-n', ...
-          what, size(signal, 1), size(signal, 2)));
+          '%s is %d-by-%d: it must be n-by-%d (a column per output) or %d-by-n', ...
+          what, size(signal, 1), size(signal, 2), k, k));
       end
+    end
+
+    function tf = isText(value)
+      % One row of text (a char row or a scalar string).
+      tf = (ischar(value) && (isempty(value) || isrow(value))) || (isstring(value) && isscalar(value));
+    end
+
+    function name = settingName(given, where)
+      % The library's name of a setting, from "StartTrigger" (any case) or
+      % the library's own "start_trigger".
+      names = {'start_trigger', 'start_trigger_edge', 'after_playback'};
+      shown = {'StartTrigger', 'StartTriggerEdge', 'AfterPlayback'};
+      match = [];
+      if aoquad.Outputs.isText(given)
+        match = find(strcmpi(strrep(char(given), '_', ''), strrep(names, '_', '')), 1);
+      end
+      if isempty(match)
+        aoquad.Outputs.refuse(sprintf('%s: unknown setting; the settings are %s', where, ...
+                                      strjoin(shown, ', ')));
+      end
+      name = names{match};
     end
 
     function opts = options(args, opts, where)

@@ -8,6 +8,10 @@ classdef Playback < handle
   %   p.abort()                 stops it within 100 ms; the outputs hold the
   %                             last sample generated
   %   p.Generated               scans per output generated so far
+  %   p.Rate                    the scans per second the sample clock runs
+  %                             at, as the driver reports it: the clock
+  %                             divides a timebase by a whole number, so
+  %                             that a rate such as 44100 plays a little off
   %   p.Done                    true once it has ended, however it ended
   %   p.Status                  'running', 'completed', 'aborted' or 'failed'
   %                             ('unknown' once the gateway has forgotten it:
@@ -24,7 +28,7 @@ classdef Playback < handle
   properties (SetAccess = private)
     Outputs            % the aoquad.Outputs it plays on
     Scans              % scans per output of the signal (NaN for a stream)
-    Rate               % scans per second
+    Rate               % scans per second the sample clock runs at
   end
 
   properties (Dependent)
@@ -39,6 +43,7 @@ classdef Playback < handle
     Serial             % the gateway's number of the playback
     Waiting = false    % inside a wait that Ctrl+C may interrupt
     Final = []         % code, generated and text once ended
+    Count = 0          % the outputs' channels
   end
 
   methods
@@ -48,6 +53,7 @@ classdef Playback < handle
       obj.Serial = serial;
       obj.Scans = scans;
       obj.Rate = double(rate);
+      obj.Count = numel(outputs.Channels);
     end
 
     function ended = wait(obj, timeout)

@@ -4,9 +4,9 @@ classdef Stream < aoquad.Playback
   %   s = o.stream(rate) returns one. Each scan written is played once, in
   %   order, without gaps.
   %
-  %   s.write(block)            appends a block: n-by-4 or 4-by-n, volts (a
-  %                             1-by-4 block is one scan); waits while the
-  %                             buffer is full
+  %   s.write(block)            appends a block: n-by-k or k-by-n for k
+  %                             outputs, volts (a 1-by-k block is one scan);
+  %                             waits while the buffer is full
   %   s.write(block, timeout)   at most timeout seconds, then raises
   %                             aoquad:TimedOut (s.Written tells what went)
   %   s.finish()                no more blocks: waits until all has played
@@ -37,7 +37,8 @@ classdef Stream < aoquad.Playback
 
     function write(obj, block, timeout)
       % WRITE  Appends a block of scans: s.write(block), s.write(block, timeout).
-      %   block: n-by-4 or 4-by-n real numbers, volts (1-by-4: one scan);
+      %   block: n-by-k or k-by-n real numbers, volts, for the k outputs
+      %   (1-by-k: one scan, 1-by-4 for ao0:3);
       %   it is copied, so it may change once write returns. Waits while
       %   the buffer is full: without limit, or up to timeout seconds, then
       %   raises aoquad:TimedOut with the scans that went in s.Written.
@@ -47,7 +48,7 @@ classdef Stream < aoquad.Playback
         timeout = [];
       end
       timeout = aoquad.Outputs.seconds(timeout, 'aoquad.Stream.write');
-      x = aoquad.Outputs.scans(block, 'the block');
+      x = aoquad.Outputs.scans(block, 'the block', obj.Count);
       n = size(x, 1);
       first = 0;
       obj.Waiting = true;

@@ -1,5 +1,6 @@
-"""aoquad: play analog voltage signals on the four outputs ao0:3 of a cDAQ
-analog-output module through the aoquad library.
+"""aoquad: play analog voltage signals on the analog outputs of a cDAQ
+chassis (the four ao0:3 of the module in slot 1, or any list of channels)
+through the aoquad library.
 
     import numpy as np
     import aoquad
@@ -25,6 +26,12 @@ analog-output module through the aoquad library.
                 stream.write(np.full((4, 10_000), 0.05 * k))   # 0.1 s each
         # here every written scan has been played
 
+    # Two channels of the module in slot 2, started by an edge on PFI0,
+    # back at 0 V once the playback has ended:
+    with aoquad.Outputs(channels="cDAQ1Mod2/ao0:1") as pair:
+        pair.configure(start_trigger="/cDAQ1/PFI0", after_playback="zero")
+        pair.play(signal[:2], rate)
+
 Outputs.start() plays in the background and returns a Playback to wait
 for or abort; Outputs.play_blocks() streams the blocks of a generator.
 aoquad.devices() lists the devices the driver knows. Failures raise
@@ -39,17 +46,18 @@ from .errors import (ERROR_ABORTED, ERROR_BUSY, ERROR_DRIVER_MISSING, ERROR_INVA
                      ERROR_INVALID_HANDLE, ERROR_NO_STREAM, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT,
                      DaqError, DaqWarning, DriverMissingError, InvalidArgumentError,
                      TimedOutError)
-from .info import Device, devices, driver_info
+from .info import Device, devices, driver_info, library_version, status_text
 from .outputs import Outputs
 from .playback import Playback
 from .stream import Stream
 
-__version__ = "1.2.0"
+__version__ = "1.3.0"
 
 __all__ = [
     "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
     "TimedOutError", "DriverMissingError", "LibraryNotFoundError", "MissingFunctionError",
-    "driver_info", "devices", "Device", "load_library", "library_path",
+    "driver_info", "devices", "Device", "library_version", "status_text", "load_library",
+    "library_path",
     "ERROR_INVALID_ARGUMENT", "ERROR_INVALID_HANDLE", "ERROR_BUSY", "ERROR_TIMED_OUT",
     "ERROR_OUT_OF_MEMORY", "ERROR_DRIVER_MISSING", "ERROR_ABORTED", "ERROR_NO_STREAM",
     "__version__",

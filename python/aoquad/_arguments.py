@@ -32,22 +32,35 @@ def unmasked(values, name: str):
     return values
 
 
-def channels_of(signal: ArrayLike, name: str = "signal") -> Tuple[np.ndarray, ...]:
-    """Four contiguous float64 arrays of equal length, without a copy where
-    the input already is one. `name` is the argument the errors name."""
+_WORDS = {1: "one", 2: "two", 3: "three", 4: "four"}
+
+
+def _arrays(count: int) -> str:
+    """"four arrays", "one array", "16 arrays"."""
+    return f"{_WORDS.get(count, count)} array{'' if count == 1 else 's'}"
+
+
+def channels_of(signal: ArrayLike, count: int, name: str = "signal") -> Tuple[np.ndarray, ...]:
+    """`count` contiguous float64 arrays of equal length, one per output,
+    without a copy where the input already is one. A signal is a (count, n)
+    array or `count` 1-D arrays; for one output a 1-D array of n too.
+    `name` is the argument the errors name."""
     unmasked(signal, name)
     if isinstance(signal, np.ndarray):
-        rows = signal
-        if rows.ndim != 2 or rows.shape[0] != 4:
+        rows = signal[np.newaxis] if count == 1 and signal.ndim == 1 else signal
+        if rows.ndim != 2 or rows.shape[0] != count:
             hint = ""
-            if rows.ndim == 2 and rows.shape[1] == 4:
+            if rows.ndim == 2 and rows.shape[1] == count:
                 hint = f"; for one column per output pass {name}.T (shape {rows.shape[::-1]})"
-            raise ValueError(f"the {name} must have the shape (4, n), one row per output, "
+            raise ValueError(f"the {name} must have the shape ({count}, n), one row per output, "
                              f"not {rows.shape}{hint}")
     else:
         rows = list(signal)
-        if len(rows) != 4:
-            raise ValueError(f"the {name} must be four arrays, one per output, not {len(rows)}")
+        if count == 1 and rows and np.ndim(rows[0]) == 0:
+            rows = [rows]  # the samples of the one output
+        if len(rows) != count:
+            raise ValueError(f"the {name} must be {_arrays(count)}, one per output, "
+                             f"not {len(rows)}")
     channels = []
     for c, row in enumerate(rows):
         row = np.asarray(unmasked(row, name))
@@ -58,20 +71,61 @@ def channels_of(signal: ArrayLike, name: str = "signal") -> Tuple[np.ndarray, ..
             raise ValueError(f"{name}, output {c}: a 1-D array is needed, not shape {row.shape}")
         channels.append(np.ascontiguousarray(row, dtype=np.float64))
     if len({len(channel) for channel in channels}) != 1:
-        raise ValueError(f"the {name}'s four arrays must have the same length, not "
+        raise ValueError(f"the {name}'s {_arrays(count)} must have the same length, not "
                          + ", ".join(str(len(channel)) for channel in channels))
     return tuple(channels)
 
 
-def signal_of(signal: ArrayLike) -> Tuple[np.ndarray, ...]:
+def signal_of(signal: ArrayLike, count: int) -> Tuple[np.ndarray, ...]:
     """The channels of a whole signal handed over at once: at least 2 scans,
     as a buffered generation needs."""
-    channels = channels_of(signal, "signal")
+    channels = channels_of(signal, count, "signal")
     scans = len(channels[0])
     if scans < 2:
         raise refuse(f"the signal has {scans} scan{'' if scans == 1 else 's'}: "
                      "a playback needs at least 2 scans")
     return channels
+
+
+def levels_of(levels, count: int) -> np.ndarray:
+    """`count` levels as one contiguous float64 array; a single number for
+    one output."""
+    values = np.ascontiguousarray(unmasked(levels, "levels"), dtype=np.float64)
+    if count == 1 and values.shape == ():
+        values = values.reshape(1)
+    if values.shape != (count,):
+        raise ValueError(f"{_WORDS.get(count, count)} level{'' if count == 1 else 's'} "
+                         f"{'is' if count == 1 else 'are'} needed, one per output, not shape "
+                         f"{values.shape}")
+    return values
+
+
+def setting_text(name: str, value) -> str:
+    """A setting's value as the library takes it: text, or None for ""."""
+    if value is None:
+        return ""
+    if not isinstance(value, str):
+        raise refuse(f"the setting {name} takes text, not {value!r}")
+    return value
+
+
+def channel_list(channels) -> str:
+    """The driver's list of physical channels: one text, or a sequence of
+    texts (each a channel or a list), joined by commas."""
+    if isinstance(channels, str):
+        return channels
+    if (isinstance(channels, (bytes, bytearray)) or not isinstance(channels, Sequence)
+            or not all(isinstance(c, str) for c in channels)):
+        raise refuse(f"channels must be text, such as \"cDAQ1Mod2/ao0:3\", or a sequence of "
+                     f"texts, not {channels!r}")
+    return ",".join(channels)
+
+
+def output_names(names: Sequence[str]) -> Tuple[str, ...]:
+    """How the errors name each output: its channel without the device
+    ("ao2") where that is unique among the outputs, else its whole name."""
+    short = [name.rsplit("/", 1)[-1] for name in names]
+    return tuple(s if short.count(s) == 1 else name for s, name in zip(short, names))
 
 
 def rate_of(rate: float) -> float:
@@ -143,10 +197,10 @@ def buffer_of(buffer: Optional[int]) -> int:
 
 
 def out_of_range(channels: Sequence[np.ndarray], volts: Tuple[float, float],
-                 text: str) -> InvalidArgumentError:
+                 names: Sequence[str], text: str) -> InvalidArgumentError:
     """The library's refusal of a block with a value outside the declared
-    range, naming the first such scan's output and value as aoquad-run
-    does (the library names only the scan)."""
+    range, naming the first such scan's output (by output_names) and value
+    as aoquad-run does (the library names only the scan)."""
     low, high = volts
     first = None
     for c, channel in enumerate(channels):
@@ -156,5 +210,5 @@ def out_of_range(channels: Sequence[np.ndarray], volts: Tuple[float, float],
     if first is None:
         return refuse(text)
     scan, c, value = first
-    return refuse(f"{text}\nscan {scan} of the block on ao{c} is {value:g} V, outside the "
+    return refuse(f"{text}\nscan {scan} of the block on {names[c]} is {value:g} V, outside the "
                   f"declared range {low:g} to {high:g} V")

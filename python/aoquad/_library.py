@@ -38,6 +38,7 @@ _handle = ctypes.c_void_p
 _samples = ctypes.POINTER(ctypes.c_double)
 _FOUR = [_samples, _samples, _samples, _samples]
 _PLAY = [_handle, *_FOUR, _int64, _float64, _int32]
+# The functions of the first host interface, which every library has.
 _PROTOTYPES = {
     "aoquad_outputs_open": [ctypes.c_char_p, _float64, _float64, ctypes.POINTER(_handle)],
     "aoquad_outputs_set": [_handle, _samples],
@@ -50,18 +51,38 @@ _PROTOTYPES = {
     "aoquad_last_error": [ctypes.c_char_p, _int32],
     "aoquad_driver_info": [ctypes.c_char_p, _int32],
 }
-# Continuous playback, which an older library lacks: it is refused when
-# used (MissingFunctionError), not when the library is loaded.
-_CONTINUOUS = {
+# The channels of the _n functions: an array of addresses, one per output.
+_CHANNELS = ctypes.POINTER(ctypes.c_void_p)
+_text = ctypes.c_char_p
+# The functions of later libraries, which an older library lacks: each is
+# refused when used (MissingFunctionError), not when the library is loaded.
+_LATER = {
     "aoquad_outputs_loop": [_handle, *_FOUR, _int64, _float64, _int64],
     "aoquad_outputs_stream_begin": [_handle, _float64, _int32],
-    # The samples by address: a write that waits for room is called again
-    # at each slice with the rest of its block, and an address is the
-    # cheapest argument to make.
     "aoquad_outputs_stream_write": [_handle, _handle, _handle, _handle, _handle, _int32, _float64,
                                     ctypes.POINTER(_int32)],
     "aoquad_outputs_stream_end": [_handle],
+    "aoquad_outputs_open_channels": [_text, _float64, _float64, ctypes.POINTER(_handle)],
+    "aoquad_outputs_channels": [_handle, ctypes.POINTER(_int32), _text, _int32],
+    "aoquad_outputs_set_n": [_handle, _samples, _int32],
+    "aoquad_outputs_play_n": [_handle, _CHANNELS, _int32, _int64, _float64, _int32],
+    "aoquad_outputs_start_n": [_handle, _CHANNELS, _int32, _int64, _float64, _int32],
+    "aoquad_outputs_loop_n": [_handle, _CHANNELS, _int32, _int64, _float64, _int64],
+    # A write that waits for room is called again at each slice with the
+    # rest of its block: the addresses are made anew each time.
+    "aoquad_outputs_stream_write_n": [_handle, _CHANNELS, _int32, _int32, _float64,
+                                      ctypes.POINTER(_int32)],
+    "aoquad_outputs_actual_rate": [_handle, ctypes.POINTER(_float64)],
+    "aoquad_outputs_configure": [_handle, _text, _text],
+    "aoquad_outputs_setting": [_handle, _text, _text, _int32],
+    "aoquad_version": [ctypes.POINTER(_int32)] * 3,
+    "aoquad_status_text": [_int32, _text, _int32],
 }
+
+
+def channel_array(addresses):
+    """The array of channel addresses that the _n functions take."""
+    return (ctypes.c_void_p * len(addresses))(*addresses)
 
 
 class LibraryNotFoundError(OSError):
@@ -110,7 +131,7 @@ def _open(path: str) -> ctypes.CDLL:
                 f"{path} has no {name}: it is a library without the host interface") from None
         function.argtypes = argtypes
         function.restype = _int32
-    for name, argtypes in _CONTINUOUS.items():
+    for name, argtypes in _LATER.items():
         function = getattr(library, name, None)
         if function is not None:
             function.argtypes = argtypes

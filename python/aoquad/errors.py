@@ -18,6 +18,13 @@ ERROR_DRIVER_MISSING = -1000006
 ERROR_ABORTED = -1000007
 ERROR_NO_STREAM = -1000008
 
+# The driver's codes that the package reacts to, by the names of the
+# library's header of them (src/driver/daqmx_status.h).
+# The generation stopped: the host's scans came too late (an underflow),
+# and the driver never generates a scan twice; also how a stream ends
+# above time scale 0 on the simulated chassis, after its last scan.
+DAQMX_STATUS_RAN_DRY = -200290
+
 
 class DaqError(Exception):
     """A failure of the library or the driver.

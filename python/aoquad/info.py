@@ -1,10 +1,11 @@
-"""What the library says about the driver it uses, and the devices the
-driver knows."""
+"""What the library says about itself, the driver it uses, the devices the
+driver knows and the status codes."""
 
 import ctypes
 from typing import List, NamedTuple, Tuple
 
 from . import _library
+from ._arguments import refuse
 from .errors import ERROR_DRIVER_MISSING, ERROR_INVALID_ARGUMENT, check
 
 
@@ -21,6 +22,28 @@ def driver_info() -> str:
     status = library.aoquad_driver_info(text, len(text))
     if status != ERROR_DRIVER_MISSING:
         check(library, status)
+    return text.value.decode("utf-8", "replace")
+
+
+def library_version() -> Tuple[int, int, int]:
+    """The version of the library that is loaded, (major, minor, patch), as
+    semantic versioning numbers it: the package's own is __version__."""
+    library = _library.load_library()
+    numbers = [ctypes.c_int32() for _ in range(3)]
+    check(library, _library.function(library, "aoquad_version")(
+        *(ctypes.byref(n) for n in numbers)))
+    return tuple(n.value for n in numbers)
+
+
+def status_text(code: int) -> str:
+    """One line for any status code: "success" for 0, each of the library's
+    ERROR_ codes, and a driver's code by the driver's own text (when the
+    driver can be loaded), else "driver status N"."""
+    library = _library.load_library()
+    if isinstance(code, bool) or not isinstance(code, int) or not -2**31 <= code < 2**31:
+        raise refuse(f"a status code is a whole number of 32 bits, not {code!r}")
+    text = ctypes.create_string_buffer(4096)
+    check(library, _library.function(library, "aoquad_status_text")(code, text, len(text)))
     return text.value.decode("utf-8", "replace")
 
 

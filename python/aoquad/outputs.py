@@ -1,5 +1,5 @@
-"""The four analog outputs of one module, over the library's host interface
-(aoquad_outputs_* in aoquad_host.h)."""
+"""The analog outputs of one channel list (by default the four of a module),
+over the library's host interface (aoquad_outputs_* in aoquad_host.h)."""
 
 from __future__ import annotations
 
@@ -13,9 +13,9 @@ from typing import Callable, Iterable, List, Optional, Sequence, Tuple
 import numpy as np
 
 from . import _library
-from ._arguments import (ArrayLike, block_length, buffer_of, rate_of, repeats_of, signal_of,
-                         unmasked)
-from .errors import ERROR_ABORTED, DaqWarning, check, error_for, error_from, last_error
+from ._arguments import (ArrayLike, block_length, buffer_of, channel_list, levels_of,
+                         output_names, rate_of, refuse, repeats_of, setting_text, signal_of)
+from .errors import ERROR_ABORTED, DaqError, DaqWarning, check, error_for, error_from, last_error
 from .playback import Playback
 from .stream import Stream
 
@@ -24,6 +24,18 @@ _SAMPLES = ctypes.POINTER(ctypes.c_double)
 
 def _pointer(channel: np.ndarray):
     return channel.ctypes.data_as(_SAMPLES)
+
+
+def _addresses(channels: Tuple[np.ndarray, ...]):
+    """The channels as the _n functions take them."""
+    return _library.channel_array([channel.ctypes.data for channel in channels])
+
+
+def _text_of(call: Callable[[ctypes.Array, int], int], lib, size: int = 1 << 16) -> str:
+    """A text the library writes into a buffer; raises its failure."""
+    buffer = ctypes.create_string_buffer(size)
+    check(lib, call(buffer, len(buffer)))
+    return buffer.value.decode("utf-8", "replace")
 
 
 def _progress_bar():
@@ -77,14 +89,20 @@ def _close_unclosed(lib, handle: List[Optional[int]], keep: dict, opener: int) -
 
 
 class Outputs:
-    """The four analog outputs ao0:3 of the module in slot 1 of a chassis.
+    """Analog outputs that play in step: the four ao0:3 of the module in
+    slot 1 of a chassis, or any list of channels.
 
-    Outputs(device=None, volts=(-10.0, 10.0)) opens them: `device` is the
-    chassis's name (None: the one the library was built for), `volts` the
-    declared range (min, max) of all four outputs, by default the module's
-    full range. Use it as a context manager; it is closed on exit, by
+    Outputs(device=None, volts=(-10.0, 10.0)) opens ao0:3 of the module in
+    slot 1: `device` is the chassis's name (None: the one the library was
+    built for), `volts` the declared range (min, max) of every output, by
+    default the module's full range. Outputs(channels="cDAQ1Mod2/ao0:1")
+    opens the driver's list of physical channels instead (a sequence of
+    such texts is joined): "cDAQ1Mod2/ao0:15", "cDAQ1Mod1/ao0:3,
+    cDAQ1Mod3/ao0:3", "Dev1/ao0:1"; all of them play in step, as one task,
+    in the list's order. `channels` holds their names and a signal has one
+    row per output. Use it as a context manager; it is closed on exit, by
     close(), or when it is garbage-collected. Raises DaqError when the
-    device does not answer.
+    device does not answer or the driver refuses the list.
 
         with aoquad.Outputs() as outputs:
             outputs.play(signal, rate)                 # (4, n) volts; blocks
@@ -97,12 +115,20 @@ class Outputs:
     """
 
     def __init__(self, device: Optional[str] = None,
-                 volts: Tuple[float, float] = (-10.0, 10.0)) -> None:
+                 volts: Tuple[float, float] = (-10.0, 10.0), *,
+                 channels: Optional[str | Sequence[str]] = None) -> None:
         self._lib = _library.load_library()
         low, high = (float(v) for v in volts)
         handle = ctypes.c_void_p()
-        name = device.encode("utf-8") if device else None
-        status = self._lib.aoquad_outputs_open(name, low, high, ctypes.byref(handle))
+        if channels is not None:
+            if device:
+                raise refuse("Outputs: give the device or the channels, not both")
+            open_channels = _library.function(self._lib, "aoquad_outputs_open_channels")
+            status = open_channels(channel_list(channels).encode("utf-8"), low, high,
+                                   ctypes.byref(handle))
+        else:
+            name = device.encode("utf-8") if device else None
+            status = self._lib.aoquad_outputs_open(name, low, high, ctypes.byref(handle))
         if status < 0:
             raise error_for(self._lib, status)
         text = last_error(self._lib) if status > 0 else ""
@@ -116,12 +142,26 @@ class Outputs:
         self._opener = os.getpid()
         self._finalizer = weakref.finalize(self, _close_unclosed, self._lib, self._handle,
                                            self._keep, self._opener)
-        if status > 0:
-            try:
+        try:
+            self.channels = self._channel_names()
+            self._names = output_names(self.channels)
+            if status > 0:
                 warnings.warn(DaqWarning(status, text), stacklevel=2)
-            except BaseException:  # a warning turned into an error: nothing stays open
-                self._finalizer()
-                raise
+        except BaseException:  # a warning turned into an error: nothing stays open
+            self._finalizer()
+            raise
+
+    def _channel_names(self) -> Tuple[str, ...]:
+        """The names of the outputs, as the driver lists them."""
+        channels = _library.function(self._lib, "aoquad_outputs_channels")
+        count = ctypes.c_int32()
+        text = _text_of(lambda buffer, size: channels(self._handle_value(), ctypes.byref(count),
+                                                      buffer, size), self._lib)
+        names = tuple(text.split(", ")) if text else ()
+        if len(names) != count.value:
+            raise DaqError(count.value, f"Outputs: the library named {len(names)} channels of "
+                                        f"{count.value}: {text}")
+        return names
 
     def _handle_value(self) -> Optional[int]:
         return self._handle[0]
@@ -134,7 +174,7 @@ class Outputs:
 
     def __repr__(self) -> str:
         state = "closed" if self._handle[0] is None else "open"
-        return f"<aoquad.Outputs {self.device or 'default device'} {self.volts} {state}>"
+        return f"<aoquad.Outputs {', '.join(self.channels)} {self.volts} {state}>"
 
     def close(self) -> None:
         """Aborts what plays, releases the outputs. Closing twice is allowed.
@@ -167,12 +207,57 @@ class Outputs:
             warnings.warn(DaqWarning(status, text), stacklevel=2)
 
     def set(self, levels: Sequence[float]) -> None:
-        """Sets the four outputs at once to `levels` (volts, ao0 first),
-        immediately. Raises DaqError for a level the range refuses."""
-        values = np.ascontiguousarray(unmasked(levels, "levels"), dtype=np.float64)
-        if values.shape != (4,):
-            raise ValueError(f"four levels are needed, one per output, not shape {values.shape}")
-        check(self._lib, self._lib.aoquad_outputs_set(self._handle_value(), _pointer(values)))
+        """Sets every output at once to `levels` (volts, one per output in
+        the order of `channels`; a number for one output), immediately.
+        Raises DaqError for a level the range refuses."""
+        values = levels_of(levels, len(self.channels))
+        set_n = _library.function(self._lib, "aoquad_outputs_set_n")
+        check(self._lib, set_n(self._handle_value(), _pointer(values), len(values)))
+
+    def configure(self, **settings: Optional[str]) -> None:
+        """Changes settings that hold for every playback started after it,
+        by the library's names:
+
+            outputs.configure(start_trigger="/cDAQ1/PFI0", after_playback="zero")
+
+        start_trigger       "" or None (the default: none), or a terminal
+                            such as "/cDAQ1/PFI0": each playback waits for a
+                            digital edge there. start, loop and a stream's
+                            first full buffer return once it is armed; play
+                            blocks until it has ended; generated is 0 and
+                            wait times out while it is armed; abort (and
+                            Ctrl+C) ends it at once.
+        start_trigger_edge  "rising" (the default) or "falling".
+        after_playback      "hold" (the default: the outputs keep the last
+                            sample generated) or "zero": once a playback has
+                            ended, however it ended (Ctrl+C and a failure
+                            too), every output is set to 0 V.
+
+        Raises InvalidArgumentError for an unknown name or a value the
+        setting cannot take (its text lists what it takes), and then
+        changes none of them; DaqError ERROR_BUSY while a playback runs."""
+        configure = _library.function(self._lib, "aoquad_outputs_configure")
+        values = {name: setting_text(name, value) for name, value in settings.items()}
+        before = {name: self.setting(name) for name in values}
+        done = []
+        try:
+            for name, value in values.items():
+                check(self._lib, configure(self._handle_value(), name.encode("utf-8"),
+                                           value.encode("utf-8")))
+                done.append(name)
+        except DaqError:
+            for name in done:  # as it was: all or nothing
+                configure(self._handle_value(), name.encode("utf-8"),
+                          before[name].encode("utf-8"))
+            raise
+
+    def setting(self, name: str) -> str:
+        """The value of the setting `name` as text (see configure)."""
+        setting = _library.function(self._lib, "aoquad_outputs_setting")
+        if not isinstance(name, str):
+            raise refuse(f"a setting's name is text, not {name!r}")
+        return _text_of(lambda buffer, size: setting(self._handle_value(), name.encode("utf-8"),
+                                                     buffer, size), self._lib, 4096)
 
     def _begin(self, playback: Playback, call: Callable[[Optional[int]], int],
                keep: Optional[Tuple[np.ndarray, ...]] = None) -> Playback:
@@ -200,6 +285,7 @@ class Outputs:
             if status > 0:
                 playback._warned = status
                 check(self._lib, status, stacklevel=4)
+            playback._read_rate()
         except BaseException:
             if status is not None and status < 0:
                 self._keep.pop(id(playback), None)
@@ -210,16 +296,18 @@ class Outputs:
         return playback
 
     def start(self, signal: ArrayLike, rate: float, block: Optional[int] = None) -> Playback:
-        """Starts playing `signal` and returns its Playback at once; see
-        play(). The arrays are kept alive until the playback has ended."""
-        channels = signal_of(signal)
+        """Starts playing `signal` and returns its Playback at once (with a
+        start_trigger, once it is armed); see play(). The arrays are kept
+        alive until the playback has ended."""
+        start = _library.function(self._lib, "aoquad_outputs_start_n")
+        channels = signal_of(signal, len(self.channels))
         rate = rate_of(rate)
         block = block_length(block)
         scans = len(channels[0])
-        pointers = [_pointer(channel) for channel in channels]
+        addresses = _addresses(channels)
         return self._begin(Playback(self, rate, scans),
-                           lambda handle: self._lib.aoquad_outputs_start(
-                               handle, *pointers, scans, rate, block),
+                           lambda handle: start(handle, addresses, len(channels), scans, rate,
+                                                block),
                            keep=channels)
 
     def loop(self, signal: ArrayLike, rate: float, repeats: Optional[int] = None) -> Playback:
@@ -238,14 +326,15 @@ class Outputs:
         so that a loop costs the host almost nothing; a longer one is
         streamed from the arrays, which are kept alive until it has ended.
         Playback.generated counts the scans over all repeats."""
-        loop = _library.function(self._lib, "aoquad_outputs_loop")
-        channels = signal_of(signal)
+        loop = _library.function(self._lib, "aoquad_outputs_loop_n")
+        channels = signal_of(signal, len(self.channels))
         rate = rate_of(rate)
         scans = len(channels[0])
         repeats = repeats_of(repeats, scans)
-        pointers = [_pointer(channel) for channel in channels]
+        addresses = _addresses(channels)
         return self._begin(Playback(self, rate, scans * repeats if repeats else None),
-                           lambda handle: loop(handle, *pointers, scans, rate, repeats),
+                           lambda handle: loop(handle, addresses, len(channels), scans, rate,
+                                               repeats),
                            keep=channels)
 
     def stream(self, rate: float, buffer: Optional[int] = None) -> Stream:
@@ -254,7 +343,7 @@ class Outputs:
         manager:
 
             with outputs.stream(100_000) as stream:
-                for block in blocks:            # each (4, n), volts
+                for block in blocks:            # each (k, n), volts
                     stream.write(block)
             # returns once every written scan has been played
 
@@ -270,13 +359,15 @@ class Outputs:
 
     def play(self, signal: ArrayLike, rate: float, block: Optional[int] = None,
              progress: bool = False) -> None:
-        """Plays `signal` on the four outputs and returns when it has ended.
+        """Plays `signal` on the outputs and returns when it has ended.
 
-        signal:   a numpy array of shape (4, n), one row per output (ao0
-                  first), or a sequence of four 1-D arrays of equal length n;
-                  any real numeric dtype and any strides, in volts. It is
-                  converted to contiguous float64 (no copy when it already
-                  is). An array of shape (n, 4) is refused: pass signal.T.
+        signal:   a numpy array of shape (k, n), one row per output in the
+                  order of `channels` (k of them: 4 for ao0:3, ao0 first), or
+                  a sequence of k 1-D arrays of equal length n; for one
+                  output a 1-D array of n too. Any real numeric dtype and
+                  any strides, in volts. It is converted to contiguous
+                  float64 (no copy when it already is). An array of shape
+                  (n, k) is refused: pass signal.T.
         rate:     scans per second (a scan is one sample of each output).
         block:    scans the library hands to the driver at a time; None lets
                   it choose (about 0.1 s). All n scans are played as one
@@ -300,8 +391,8 @@ class Outputs:
     def play_blocks(self, blocks: Iterable[ArrayLike], rate: float,
                     progress: bool = False) -> None:
         """Streams the blocks of an iterable (a generator, say) at `rate` and
-        returns when all of them have played; each block is a (4, n) array
-        or four 1-D arrays, volts, of any length.
+        returns when all of them have played; each block is a (k, n) array
+        or k 1-D arrays (one per output), volts, of any length.
 
             def staircase():
                 for k in range(100):                  # 10 s at 100,000 scans/s

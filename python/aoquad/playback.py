@@ -8,7 +8,7 @@ import time
 import warnings
 from typing import TYPE_CHECKING, Callable, Optional, TypeVar
 
-from . import _interrupt
+from . import _interrupt, _library
 from ._arguments import timeout_of
 from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
                      error_from, last_error)
@@ -22,12 +22,16 @@ T = TypeVar("T")
 class Playback:
     """A playback that runs in the background.
 
-    `rate` is its scans per second, `scans` the scans it plays in all (None
-    for a loop until aborted and for a stream). The arrays it plays are kept
-    alive until it has ended."""
+    `rate` is the scans per second its sample clock runs at, as the driver
+    reports it once it has started: the clock divides a timebase by a whole
+    number, so that a rate such as 44,100 plays a little off
+    (`requested_rate` is the one asked for). `scans` is the scans it plays
+    in all (None for a loop until aborted and for a stream). The arrays it
+    plays are kept alive until it has ended."""
 
     def __init__(self, outputs: "Outputs", rate: float, scans: Optional[int]):
         self._outputs = outputs
+        self.requested_rate = rate
         self.rate = rate
         self.scans = scans
         self._status: Optional[int] = None
@@ -35,6 +39,15 @@ class Playback:
         self._generated = 0
         # The warning the start already issued; the final status repeats it.
         self._warned: Optional[int] = None
+
+    def _read_rate(self) -> None:
+        """The rate the clock runs at, once the start has returned. A close
+        from another thread may have come first: the rate asked for stays."""
+        outputs = self._outputs
+        actual = ctypes.c_double()
+        read = _library.function(outputs._lib, "aoquad_outputs_actual_rate")
+        if read(outputs._handle_value(), ctypes.byref(actual)) == 0 and actual.value > 0:
+            self.rate = actual.value
 
     def _current(self) -> bool:
         return self._status is None and self._outputs._playback is self

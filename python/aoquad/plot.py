@@ -16,6 +16,7 @@ from typing import List, Optional
 
 import numpy as np
 
+from .errors import DAQMX_STATUS_RAN_DRY
 from .timeline import Generation, generations_in, read_timeline
 from .wavfile import Wav, _scale_of, read_wav
 
@@ -34,7 +35,7 @@ GAP_PIXELS = 3
 
 
 # The driver's status for a non-regenerating generation whose buffer ran dry.
-RAN_DRY = -200290
+RAN_DRY = DAQMX_STATUS_RAN_DRY
 
 @dataclass(frozen=True)
 class Segment:

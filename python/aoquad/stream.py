@@ -29,17 +29,17 @@ _LATER_SCANS = 1 << 16
 _FLOAT64 = np.dtype(np.float64)
 
 
-def _addresses_of(block: ArrayLike):
-    """The block as four float64 channels, its scans, and the address of
-    each channel: a C-contiguous, aligned (4, n) array of native float64
-    as it is (the common case, checked cheaply: this runs at every write),
-    anything else as channels_of makes it."""
+def _addresses_of(block: ArrayLike, count: int):
+    """The block as `count` float64 channels, its scans, and the address of
+    each channel: a C-contiguous, aligned (count, n) array of native
+    float64 as it is (the common case, checked cheaply: this runs at every
+    write), anything else as channels_of makes it."""
     if (type(block) is np.ndarray and block.dtype == _FLOAT64 and block.ndim == 2
-            and block.shape[0] == 4 and block.flags.c_contiguous and block.flags.aligned):
+            and block.shape[0] == count and block.flags.c_contiguous and block.flags.aligned):
         scans = block.shape[1]
         base, step = block.ctypes.data, 8 * scans
-        return block, scans, (base, base + step, base + 2 * step, base + 3 * step)
-    channels = channels_of(block, "block")
+        return block, scans, tuple(base + c * step for c in range(count))
+    channels = channels_of(block, count, "block")
     return channels, len(channels[0]), tuple(channel.ctypes.data for channel in channels)
 
 
@@ -48,7 +48,7 @@ class Stream(Playback):
     Outputs.stream(rate, buffer=None).
 
         with outputs.stream(rate) as stream:
-            for block in blocks:          # each of shape (4, n), volts
+            for block in blocks:          # each of shape (k, n), volts
                 stream.write(block)       # blocks while the buffer is full
         # here every written scan has been played
 
@@ -66,7 +66,7 @@ class Stream(Playback):
         super().__init__(outputs, rate, None)
         self.written = 0
         self._ended = False
-        self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write")
+        self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write_n")
         self._end = _library.function(outputs._lib, "aoquad_outputs_stream_end")
         # Held by the thread whose write is under way.
         self._turn = threading.Lock()
@@ -85,8 +85,9 @@ class Stream(Playback):
             pass  # the exception that left the block is the one to tell
 
     def write(self, block: ArrayLike, timeout: Optional[float] = None) -> None:
-        """Appends `block` to the stream: a numpy array of shape (4, n) or
-        four 1-D arrays of equal length, volts, as Outputs.play takes them.
+        """Appends `block` to the stream: a numpy array of shape (k, n) or
+        k 1-D arrays of equal length (one per output), volts, as
+        Outputs.play takes them.
         It is copied: the arrays may be reused as soon as write returns. A
         value outside the declared range refuses the whole block
         (InvalidArgumentError; nothing of it is taken, the stream goes on).
@@ -100,7 +101,7 @@ class Stream(Playback):
         waits within its timeout. Ctrl+C while it blocks aborts the stream
         and is raised again. Raises DaqError once the generation has
         failed, with its status (the driver's -200290 for an underflow)."""
-        channels, scans, addresses = _addresses_of(block)
+        channels, scans, addresses = _addresses_of(block, len(self._outputs.channels))
         if timeout is not None:
             timeout = timeout_of(timeout)
         deadline = None if timeout is None else time.monotonic() + timeout
@@ -138,7 +139,6 @@ class Stream(Playback):
         """Hands the block's scans to the library, in calls that block at
         most `most` seconds each, until `deadline`."""
         lib = self._outputs._lib
-        a0, a1, a2, a3 = addresses
         taken = 0
         limit = INT32_MAX
         written = ctypes.c_int32()
@@ -149,9 +149,9 @@ class Stream(Playback):
             offset = 8 * taken  # float64: scan k of a channel is 8 * k bytes on
             written.value = 0
             try:
-                status = self._write(self._outputs._handle_value(), a0 + offset, a1 + offset,
-                                     a2 + offset, a3 + offset, min(scans - taken, limit), left,
-                                     written)
+                status = self._write(self._outputs._handle_value(),
+                                     _library.channel_array([a + offset for a in addresses]),
+                                     len(addresses), min(scans - taken, limit), left, written)
             finally:
                 # Counted also when Ctrl+C's KeyboardInterrupt comes as the
                 # call returns.
@@ -168,7 +168,8 @@ class Stream(Playback):
                         written=taken)
                 continue
             if status == ERROR_INVALID_ARGUMENT and taken == 0:
-                raise out_of_range(channels, self._outputs.volts, last_error(lib))
+                raise out_of_range(channels, self._outputs.volts, self._outputs._names,
+                                   last_error(lib))
             check(lib, status)
             if taken >= scans:
                 return

@@ -74,14 +74,14 @@ TEST_F(Texts, AWarningNamesTheOperationThatMadeTheDriverCall)
     }
 }
 
-TEST_F(Texts, TheVersionIsTheHeadersOneTwoZero)
+TEST_F(Texts, TheVersionIsTheHeadersOneThreeZero)
 {
     int32 major = -1, minor = -1, patch = -1;
     ASSERT_EQ(aoquad_version(&major, &minor, &patch), 0);
     EXPECT_EQ(major, AOQUAD_VERSION_MAJOR);
     EXPECT_EQ(minor, AOQUAD_VERSION_MINOR);
     EXPECT_EQ(patch, AOQUAD_VERSION_PATCH);
-    EXPECT_EQ(major * 10000 + minor * 100 + patch, 10200);
+    EXPECT_EQ(major * 10000 + minor * 100 + patch, 10300);
     EXPECT_EQ(aoquad_version(nullptr, nullptr, nullptr), 0);
 }
 

@@ -3,8 +3,10 @@
  * same simulator instance that the library loads:
  *   daqmxsim_mex('reset'), ('scale', s), ('capture', file), ('timeline',
  *   file), ('trace', file), ('fail', rules), ('devices', spec; '' for the
- *   default layout): each returns the simulator's result; ('live') the
- *   tasks not yet cleared; ('outputs') the four levels.
+ *   default layout), ('triggers', schedule), ('fire', terminal): each
+ *   returns the simulator's result; ('live') the tasks not yet cleared;
+ *   ('outputs') the four levels of cDAQ1Mod1/ao0:3; ('output', channel)
+ *   one output's.
  */
 #include "mex.h"
 
@@ -35,6 +37,15 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         result = daqmxsim_set_fail(text);
     } else if (strcmp(command, "devices") == 0) {
         result = daqmxsim_set_devices(text);
+    } else if (strcmp(command, "triggers") == 0) {
+        result = daqmxsim_set_triggers(text);
+    } else if (strcmp(command, "fire") == 0) {
+        result = daqmxsim_fire_trigger(text);
+    } else if (strcmp(command, "output") == 0) {
+        double volts = 0;
+        if (daqmxsim_get_output(text, &volts) != 0)
+            mexErrMsgIdAndTxt("daqmxsim:usage", "no output %s", text);
+        result = volts;
     } else if (strcmp(command, "live") == 0) {
         result = daqmxsim_live_tasks();
     } else if (strcmp(command, "outputs") == 0) {

@@ -24,4 +24,18 @@ function test_errors_example()
   expect(rows(line) == 1, 'the refused playback played: %d generations', rows(line));
 end
 
-run_tests({@test_outputs_example, @test_errors_example});
+function test_channels_example()
+  assert(daqmxsim_mex('devices', 'cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263') == 0);
+  assert(daqmxsim_mex('triggers', '/cDAQ1/PFI0@0') == 0);
+  sim = fresh_sim(0);
+  shown = evalc('run(fullfile(getenv(''AOQUAD_EXAMPLES''), ''channels.m''))');
+  expect(~isempty(strfind(shown, 'cDAQ1Mod2/ao0, cDAQ1Mod2/ao1')), 'shown: %s', shown);
+  expect(~isempty(strfind(shown, 'armed on /cDAQ1/PFI0, the clock at 10000 scans/s')) && ...
+         ~isempty(strfind(shown, 'completed')), 'shown: %s', shown);
+  expect(isequal(read_capture(sim.capture), [pair; pair]), 'the capture is not the pair twice');
+  expect(daqmxsim_mex('output', 'cDAQ1Mod2/ao0') == 0 && daqmxsim_mex('output', 'cDAQ1Mod2/ao1') == 0, ...
+         'the outputs are not at 0 V');
+  assert(daqmxsim_mex('triggers', '') == 0 && daqmxsim_mex('devices', '') == 0);
+end
+
+run_tests({@test_outputs_example, @test_errors_example, @test_channels_example});

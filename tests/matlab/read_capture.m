@@ -1,6 +1,6 @@
 function [x, rate] = read_capture(file)
-  % The simulated chassis's capture: an n-by-4 matrix of the samples as
-  % written (64-bit IEEE float WAV, four channels), and its rate.
+  % The simulated chassis's capture: an n-by-k matrix of the samples as
+  % written (64-bit IEEE float WAV, k channels), and its rate.
   fid = fopen(file, 'r', 'ieee-le');
   assert(fid >= 0, ['cannot open ' file]);
   closer = onCleanup(@() fclose(fid));
@@ -19,9 +19,9 @@ function [x, rate] = read_capture(file)
       channels = fmt(3) + 256 * fmt(4);
       rate = typecast(uint8(fmt(5:8)), 'uint32');
       bits = fmt(15) + 256 * fmt(16);
-      assert(channels == 4 && bits == 64, 'not four channels of 64-bit samples');
+      assert(bits == 64, 'not 64-bit samples');
     elseif strcmp(id, 'data')
-      x = fread(fid, [4, bytes / 32], 'double=>double').';
+      x = fread(fid, [channels, bytes / (8 * channels)], 'double=>double').';
     else
       fseek(fid, bytes + mod(bytes, 2), 'cof');
     end

@@ -4,7 +4,10 @@ the environment (AOQUAD_LIBRARY, AOQUAD_SIMULATOR, AOQUAD_RUN)."""
 
 import ctypes
 import os
+import signal
 import struct
+import threading
+import time
 
 import numpy as np
 import pytest
@@ -51,8 +54,10 @@ def chassis():
     # The same simulator instance that the library loads from its folder.
     sim = ctypes.CDLL(built("AOQUAD_SIMULATOR"))
     sim.daqmxsim_set_time_scale.argtypes = [ctypes.c_double]
-    for name in ("daqmxsim_set_capture", "daqmxsim_set_timeline", "daqmxsim_set_fail"):
+    for name in ("daqmxsim_set_capture", "daqmxsim_set_timeline", "daqmxsim_set_fail",
+                 "daqmxsim_set_devices", "daqmxsim_set_triggers", "daqmxsim_fire_trigger"):
         getattr(sim, name).argtypes = [ctypes.c_char_p]
+    sim.daqmxsim_get_output.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_double)]
     return sim
 
 
@@ -71,6 +76,29 @@ def sim(chassis, tmp_path):
     assert chassis.daqmxsim_live_tasks() == 0
 
 
+# A USB chassis with a 16-channel module in slot 1 and a 4-channel one in
+# slot 2, and PFI terminals for start triggers.
+LAYOUT = "cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263"
+
+
+@pytest.fixture
+def layout(sim):
+    """The simulator of `sim` with the devices of LAYOUT, and no trigger
+    edges scheduled; the default devices again afterwards."""
+    assert sim.daqmxsim_set_devices(LAYOUT.encode()) == 0
+    yield sim
+    assert sim.daqmxsim_live_tasks() == 0
+    sim.daqmxsim_set_triggers(None)
+    assert sim.daqmxsim_set_devices(None) == 0
+
+
+def output_level(sim, channel):
+    """The volts one output of the simulated chassis holds now."""
+    volts = ctypes.c_double()
+    assert sim.daqmxsim_get_output(channel.encode(), ctypes.byref(volts)) == 0
+    return volts.value
+
+
 def fail(sim, rules):
     assert sim.daqmxsim_set_fail(rules.encode()) == 0
 
@@ -79,3 +107,16 @@ def signal_of(n, rate=1000.0):
     t = np.arange(n) / rate
     return np.stack([np.sin(2 * np.pi * 5 * t), np.cos(2 * np.pi * 3 * t), t / t[-1] - 0.5,
                      np.where(np.arange(n) % 7 == 0, 1.0, -1.0)])
+
+
+def interrupt_after(seconds):
+    """SIGINT to this process from a timer thread; returns when it was sent."""
+    sent = []
+
+    def send():
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+
+    timer = threading.Timer(seconds, send)
+    timer.start()
+    return timer, sent

@@ -14,7 +14,7 @@ import pytest
 
 from aoquad.timeline import read_timeline
 from aoquad.wavfile import read_wav, write_wav
-from conftest import built, png_size
+from conftest import LAYOUT, built, png_size
 
 
 class Scratch:
@@ -27,11 +27,16 @@ class Scratch:
             (self.work / name).symlink_to(source / name)
         self.capture = root / "capture.wav"
         self.timeline = root / "timeline.csv"
+        self.trace = root / "trace.txt"
 
-    def run(self, *command, fail=None, timeout=120):
+    def run(self, *command, fail=None, timeout=120, **settings):
+        """Runs the command; `settings` are more of the simulator's
+        (devices="..." for DAQMXSIM_DEVICES)."""
         env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
         env.update(PYTHONPATH="python", DAQMXSIM_TIME_SCALE="0",
-                   DAQMXSIM_CAPTURE=str(self.capture), DAQMXSIM_TIMELINE=str(self.timeline))
+                   DAQMXSIM_CAPTURE=str(self.capture), DAQMXSIM_TIMELINE=str(self.timeline),
+                   DAQMXSIM_TRACE=str(self.trace))
+        env.update({f"DAQMXSIM_{name.upper()}": value for name, value in settings.items()})
         if fail:
             env["DAQMXSIM_FAIL"] = fail
         return subprocess.run([str(c) for c in command], cwd=self.work, env=env,
@@ -131,8 +136,8 @@ def test_play_file_plays_the_builds_example_stimulus(scratch):
 
 @pytest.mark.parametrize("fail, code, said", [
     (None, 0, "played\n"),
-    ("DAQmxStartTask=-200018", 1, "not played (status -200018): aoquad_outputs_start:"),
-    ("DAQmxStartTask=200015", 1, "stopped on a warning (status 200015): aoquad_outputs_start:"),
+    ("DAQmxStartTask=-200018", 1, "not played (status -200018): aoquad_outputs_start_n:"),
+    ("DAQmxStartTask=200015", 1, "stopped on a warning (status 200015): aoquad_outputs_start_n:"),
 ])
 def test_errors(scratch, fail, code, said):
     run = scratch.python("errors.py", fail=fail)
@@ -148,3 +153,32 @@ def test_plot(scratch):
     assert run.stdout.endswith("wrote build/loop.png\n")
     assert png_size(scratch.work / "build" / "loop.png") == (1200, 900)
     assert scratch.left_behind() == []
+
+
+def test_second_module(scratch):
+    run = scratch.python("second_module.py", devices=LAYOUT)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == "18 outputs: cDAQ1Mod1/ao0 to cDAQ1Mod2/ao3\n"
+    t = np.arange(5000) / 10_000
+    signal = np.stack([0.5 * np.sin(2 * np.pi * 10 * (c + 1) * t) for c in range(4)])
+    ramps = np.stack([np.linspace(0, 0.05 * (c + 1), 5000) for c in range(18)])
+    assert np.array_equal(read_wav(scratch.capture).samples, signal.T)
+    # A new channel count goes on in a numbered capture.
+    assert np.array_equal(read_wav(scratch.capture.with_name("capture-2.wav")).samples, ramps.T)
+    assert [(g.scans, g.channels) for g in read_timeline(scratch.timeline)] == [(5000, 4),
+                                                                               (5000, 18)]
+
+
+def test_trigger(scratch):
+    run = scratch.python("trigger.py", devices=LAYOUT, triggers="/cDAQ1/PFI0@0.5")
+    assert run.returncode == 0, run.stderr
+    assert run.stdout == ("armed on /cDAQ1/PFI0, the clock at 44101.43 scans/s\n"
+                          "44100 scans, status 0; success\n")
+    t = np.arange(44_100) / 44_100
+    pair = np.stack([0.5 * np.sin(2 * np.pi * 440 * t), 0.5 * np.cos(2 * np.pi * 440 * t)])
+    assert np.array_equal(scratch.samples(), pair.T)
+    trace = scratch.trace.read_text()
+    # The edge came, and then both outputs were set to 0 V.
+    assert "trigger(/cDAQ1/PFI0)" in trace
+    assert trace.rstrip().splitlines()[-3].startswith("DAQmxWriteAnalogF64(")
+    assert "[0, 0]" in trace.rstrip().splitlines()[-3]

@@ -3,7 +3,6 @@
 import ctypes
 import gc
 import os
-import signal
 import subprocess
 import sys
 import threading
@@ -17,7 +16,7 @@ import pytest
 import aoquad
 from aoquad.timeline import read_timeline
 from aoquad.wavfile import read_wav
-from conftest import fail, signal_of
+from conftest import fail, interrupt_after, signal_of
 
 
 N = 7 * 64 + 23  # seven blocks of 64 scans and a partial block
@@ -46,7 +45,7 @@ def test_contiguous_float64_is_not_copied():
     from aoquad._arguments import channels_of as _as_channels
 
     signal = BASE[:, :N].copy()
-    channels = _as_channels(signal)
+    channels = _as_channels(signal, 4)
     assert all(np.shares_memory(channel, signal) for channel in channels)
 
 
@@ -156,19 +155,6 @@ def test_a_playback_keeps_its_arrays_alive(sim):
         assert playback.wait()
     assert np.array_equal(read_wav(sim.capture).samples,
                           signal_of(1000).astype(np.float32).astype(np.float64).T)
-
-
-def interrupt_after(seconds):
-    """SIGINT to this process from a timer thread; returns when it was sent."""
-    sent = []
-
-    def send():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(seconds, send)
-    timer.start()
-    return timer, sent
 
 
 def test_ctrl_c_aborts_the_playback_at_once(sim):
@@ -336,7 +322,7 @@ def test_a_close_from_another_thread_stops_play_as_an_abort(sim):
             outputs.play(signal_of(5000), rate=1000)  # returns: the close aborted it
         except aoquad.DaqError as error:  # closed before the start could begin
             assert error.code == aoquad.ERROR_INVALID_HANDLE
-            assert error.text.startswith("aoquad_outputs_start:")
+            assert error.text.startswith("aoquad_outputs_start_n:")
         closer.join()
         assert outputs._handle[0] is None
 

@@ -27,6 +27,17 @@ def test_error_codes_are_the_headers():
         {name: int(value) for name, value in codes.items()}
 
 
+def test_driver_codes_are_the_librarys():
+    """The driver's codes the package reacts to, by the names of the
+    library's header of them."""
+    text = Path(built("AOQUAD_DRIVER_STATUS_HEADER")).read_text()
+    codes = {name: int(value) for name, value in
+             re.findall(r"#define (DAQMX_STATUS_\w+)\s+\((-?\d+)\)", text)}
+    restated = {name: value for name, value in vars(aoquad.errors).items()
+                if name.startswith("DAQMX_STATUS_")}
+    assert restated and all(codes.get(name) == value for name, value in restated.items())
+
+
 def run_python(code, env, **kwargs):
     return subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
                           **kwargs)

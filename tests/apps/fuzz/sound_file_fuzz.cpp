@@ -78,7 +78,7 @@ bool lengthMarkedUnknown(std::uint32_t length)
 struct Reading {
     bool opened = false;
     SoundInfo info{};
-    std::vector<double> scans[kOutputs];
+    std::vector<double> scans[kMaxChannels];
     bool truncated = false;
 };
 
@@ -87,22 +87,20 @@ struct Reading {
 void readToEnd(SoundFile *sound, Reading &reading)
 {
     static const std::int64_t kRequests[] = {1, 4097, 333, 8192};
-    std::vector<double> block[kOutputs];
-    for (std::vector<double> &channel : block)
-        channel.assign(8192, 1.0);
-    double *const out[kOutputs] = {block[0].data(), block[1].data(), block[2].data(),
-                                   block[3].data()};
+    const int channels = reading.info.channels;
+    std::vector<std::vector<double>> block(static_cast<std::size_t>(channels));
+    double *out[kMaxChannels] = {};
+    for (int c = 0; c < channels; ++c) {
+        block[c].assign(8192, 1.0);
+        out[c] = block[c].data();
+    }
     char error[256];
     for (int i = 0;; ++i) {
         const std::int64_t want = kRequests[i % 4];
         const std::int64_t got = readSound(sound, out, want, error, sizeof error);
         require(got >= 0 && got <= want);
-        for (int c = 0; c < kOutputs; ++c) {
-            // Channels the sound lacks are silent.
-            for (std::int64_t s = 0; s < got && c >= reading.info.channels; ++s)
-                require(out[c][s] == 0.0);
+        for (int c = 0; c < channels; ++c)
             reading.scans[c].insert(reading.scans[c].end(), out[c], out[c] + got);
-        }
         if (got < want)
             break;
     }
@@ -136,7 +134,7 @@ Reading readSoundAt(const std::string &path, bool rereadToo)
         return reading;
     }
     reading.opened = true;
-    require(reading.info.channels >= 1 && reading.info.channels <= kOutputs);
+    require(reading.info.channels >= 1 && reading.info.channels <= kMaxChannels);
     readToEnd(sound, reading);
     if (rereadToo) {
         require(reading.info.rereadable);
@@ -144,7 +142,7 @@ Reading readSoundAt(const std::string &path, bool rereadToo)
         Reading again;
         again.info = reading.info;
         readToEnd(sound, again);
-        for (int c = 0; c < kOutputs; ++c)
+        for (int c = 0; c < kMaxChannels; ++c)
             require(sameSamples(again.scans[c], reading.scans[c]));
     }
     closeSound(sound);
@@ -227,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(filed.info.channels == piped.info.channels && filed.info.rate == piped.info.rate &&
             filed.info.frames == piped.info.frames && filed.truncated == piped.truncated);
     const bool integers = layout.encoding != kFloat32 && layout.encoding != kFloat64;
-    for (int c = 0; c < kOutputs; ++c) {
+    for (int c = 0; c < kMaxChannels; ++c) {
         require(sameSamples(filed.scans[c], piped.scans[c]));
         // Integers are volts from -1 up to, not including, 1.
         for (const double volts : filed.scans[c])

@@ -13,6 +13,7 @@ typedef struct mxArray_tag mxArray;
 typedef size_t mwSize;
 typedef size_t mwIndex;
 typedef bool mxLogical;
+typedef enum { mxREAL, mxCOMPLEX } mxComplexity;
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
 
@@ -38,6 +39,9 @@ int mxGetString(const mxArray *array, char *text, mwSize size);
 double mxGetNaN(void);
 
 mxArray *mxCreateDoubleScalar(double value);
+mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
+void mxSetCell(mxArray *cell, mwIndex index, mxArray *value);
 mxArray *mxCreateLogicalScalar(mxLogical value);
 mxArray *mxCreateString(const char *text);
 mxArray *mxCreateCellMatrix(mwSize m, mwSize n);
