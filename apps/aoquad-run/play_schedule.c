@@ -71,8 +71,7 @@ typedef struct Run {
     PoolBlock *pool;
     int poolSize;
     FileSegments *files;
-    int64 released; /* segments the library no longer reads */
-    int64 added;
+    int64 added;    /* segments added */
     int started;
     Playback playback;
 } Run;
@@ -156,7 +155,6 @@ static int32 lookAtReleased(Run *run)
     const int32 status = run->api->status(run->outputs->handle, &playing, &released);
     if (status < 0)
         return status;
-    run->released = released;
     for (int b = 0; b < run->poolSize; ++b)
         if (run->pool[b].segment >= 0 && run->pool[b].segment < released)
             run->pool[b].segment = -1;
