@@ -209,6 +209,20 @@ class EndedPlayback(Playback):
         self._end = end
         self._ended = False  # its end was told
 
+    def _refuse_if_replaced(self, text: str) -> None:
+        """Raises once another playback has begun on the outputs since this
+        one ended: the library's stream or schedule is that one's now, and
+        a write or add of this one must not go into it. One that failed
+        raises its failure, as the library does for the calls after it. (A
+        begin records the end of the playback before it, so that one still
+        running then goes on while the begin is refused.)"""
+        current = self._outputs._playback
+        if current is None or current is self or self._status is None:
+            return
+        if self._error is not None:
+            raise self._error
+        raise error_from(ERROR_NO_STREAM, text)
+
     def __enter__(self):
         return self
 

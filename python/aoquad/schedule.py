@@ -18,6 +18,8 @@ from .playback import EndedPlayback
 if TYPE_CHECKING:
     from .outputs import Outputs
 
+REPLACED = "Schedule.{}: this schedule has ended and another playback has begun on the outputs since"
+
 
 class Segment:
     """One segment of a Schedule, as Schedule.add returns it.
@@ -144,6 +146,7 @@ class Schedule(EndedPlayback):
         number = ctypes.c_int64(-1)
         lib = outputs._lib
         with self._lock:
+            self._refuse_if_replaced(REPLACED.format("add"))
             status = self._add(outputs._handle_value(), addresses, len(channels), scans, count,
                                ctypes.byref(number))
             if status == ERROR_INVALID_ARGUMENT:
@@ -162,6 +165,7 @@ class Schedule(EndedPlayback):
         InvalidArgumentError when they hold fewer than 2 scans (the
         schedule goes on), DaqError ERROR_BUSY once started."""
         lib = self._outputs._lib
+        self._refuse_if_replaced(REPLACED.format("start"))
         check(lib, self._start(self._outputs._handle_value()))
         self._started = True
 

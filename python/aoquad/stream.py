@@ -12,8 +12,7 @@ import numpy as np
 
 from . import _library
 from ._arguments import INT32_MAX, ArrayLike, channels_of, out_of_range, timeout_of
-from .errors import (ERROR_INVALID_ARGUMENT, ERROR_NO_STREAM, ERROR_TIMED_OUT, TimedOutError, check,
-                     error_from, last_error)
+from .errors import ERROR_INVALID_ARGUMENT, ERROR_TIMED_OUT, TimedOutError, check, last_error
 from .playback import EndedPlayback
 
 if TYPE_CHECKING:
@@ -131,7 +130,9 @@ class Stream(EndedPlayback):
         limit = INT32_MAX
         written = ctypes.c_int32()
         while True:
-            self._refuse_if_replaced(taken, scans)
+            self._refuse_if_replaced(
+                f"Stream.write: this stream has ended and another playback has begun on the "
+                f"outputs since; {taken} of the block's {scans} scans were taken")
             left = most
             if deadline is not None:
                 left = max(0.0, min(most, deadline - time.monotonic()))
@@ -162,19 +163,3 @@ class Stream(EndedPlayback):
             check(lib, status)
             if taken >= scans:
                 return
-
-    def _refuse_if_replaced(self, taken: int, scans: int) -> None:
-        """Raises once another playback has begun on the outputs since this
-        stream ended: the library's stream is that one's now, and a write
-        of this stream must not go into it. A stream that failed raises its
-        failure, as the library does for the writes after it. (A begin
-        records the end of the playback before it, so that a stream still
-        running then goes on writing while a begin is refused.)"""
-        current = self._outputs._playback
-        if current is None or current is self or self._status is None:
-            return
-        if self._error is not None:
-            raise self._error
-        raise error_from(ERROR_NO_STREAM,
-                         f"Stream.write: this stream has ended and another playback has begun on "
-                         f"the outputs since; {taken} of the block's {scans} scans were taken")

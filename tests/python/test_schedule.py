@@ -225,3 +225,24 @@ def test_refusals_name_what_they_refuse_and_the_schedule_goes_on(sim):
                 s.start()
             assert again.value.code == aoquad.ERROR_BUSY
         assert one.number == 0 and s.segments[1].number == 1 and s.status == 0
+
+
+def test_a_schedule_that_has_ended_adds_nothing_to_a_later_one(sim):
+    first_part, later_part = part(300, 14), part(200, 15)
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        with outputs.schedule(10_000) as first:
+            first.add(first_part)
+            first.start()
+        later = outputs.schedule(10_000)
+        for call in (lambda: first.add(later_part), first.start):
+            with pytest.raises(aoquad.DaqError) as raised:
+                call()
+            assert raised.value.code == aoquad.ERROR_NO_STREAM
+            assert "another playback has begun" in str(raised.value)
+        assert len(first.segments) == 1 and later.segments == []
+        later.add(later_part)
+        later.start()
+        later.end()
+        assert later.wait() and later.status == 0 and later.generated == 200
+    assert [g.scans for g in read_timeline(sim.timeline)] == [300, 200]
+    assert np.array_equal(captured(sim)[300:], later_part.T)
