@@ -2,7 +2,7 @@
  * The simulated chassis's control functions for the Octave tests, in the
  * same simulator instance that the library loads:
  *   daqmxsim_mex('reset'), ('scale', s), ('capture', file), ('timeline',
- *   file), ('trace', file), ('fail', rules), ('devices', spec; '' for the
+ *   file), ('trace', file), ('fail', rules), ('devices', list; '' for the
  *   default layout), ('triggers', schedule), ('fire', terminal): each
  *   returns the simulator's result; ('live') the tasks not yet cleared;
  *   ('outputs') the four levels of cDAQ1Mod1/ao0:3; ('output', channel)
