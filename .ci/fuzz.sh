@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the simulated chassis's four parsers (channel lists, fault rules,
-# the devices setting and the trigger schedule) and aoquad-run play's sound
-# reader with clang's libFuzzer, each for a bounded time (FUZZ_SECONDS, 30 by default). Builds into FUZZ_BUILD_DIR
+# the devices setting and the trigger schedule), the library's expansion of
+# a channel list and aoquad-run play's sound reader with clang's libFuzzer, each for a bounded time (FUZZ_SECONDS, 30 by default). Builds into FUZZ_BUILD_DIR
 # (build-fuzz). Installs nothing: needs clang, its runtime
 # (libclang-rt-14-dev) and libsndfile1-dev. Exits non-zero when a target
 # crashes or finds a fault; the input that did it is left there.
@@ -16,9 +16,17 @@ flags=(-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
 mkdir -p "$out"
 
 failed=0
-for target in channel_list fault_rules layout_spec trigger_schedule sound_file; do
+for target in channel_list fault_rules layout_spec trigger_schedule host_channel_list sound_file; do
   echo "== fuzz $target (${seconds}s)"
-  if [ "$target" = sound_file ]; then
+  if [ "$target" = host_channel_list ]; then
+    fuzz=$root/tests/host_interface/fuzz
+    options=()
+    # The library's parser with what it reports through: its outcome and
+    # the per-thread error.
+    "$cxx" -std=c++17 "${flags[@]}" -I"$root/src" -I"$root/src/driver" -I"$root/include" \
+      "$fuzz/${target}_fuzz.cpp" "$root/src/host/channel_list.cpp" "$root/src/driver/outcome.cpp" \
+      "$root/src/common/thread_error.cpp" -o "$out/${target}_fuzz"
+  elif [ "$target" = sound_file ]; then
     fuzz=$root/tests/apps/fuzz
     # Inputs up to 64 KiB: enough for several of the reader's chunks.
     options=(-max_len=65536)

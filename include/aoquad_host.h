@@ -216,7 +216,8 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_write_n(aoquad_outputs *outpu
 /* No more scans will come: the playback ends after the last scan written,
  * and aoquad_outputs_wait then returns 0. Returns at once. A second call
  * while the last scans play returns 0; AOQUAD_ERROR_NO_STREAM without a
- * stream, or once it has ended, failed or was aborted. */
+ * stream, or once it has ended, failed or was aborted; AOQUAD_ERROR_ABORTED
+ * when an abort came while it started the generation. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_stream_end(aoquad_outputs *outputs);
 
 /* Prepares a schedule: a continuous, non-regenerating generation at rate

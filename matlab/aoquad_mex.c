@@ -15,7 +15,7 @@
  *
  * A started playback reads the caller's n-by-k double matrix in place (k:
  * the outputs' count); the toolbox keeps that matrix referenced until the
- * playback has ended.
+ * playback has ended, and a schedule's segment until it is released.
  */
 #include "mex.h"
 
@@ -39,6 +39,7 @@ enum {
  * playback began or its outputs were closed. */
 typedef struct {
     double id, serial, generated; /* serial 0: no record */
+    double startTime;             /* on the library's clock; NaN when unknown */
     int32 status;
     char text[kTextSize];
 } Ended;
@@ -256,6 +257,8 @@ static const Ended *recordEnd(Slot *slot, int32 status)
     end->serial = slot->serial;
     end->status = status;
     end->generated = generatedBy(slot);
+    end->startTime = mxGetNaN();
+    aoquad_outputs_start_time(slot->outputs, &end->startTime);
     end->text[0] = '\0';
     if (status != 0)
         libraryText(end->text);
@@ -586,33 +589,45 @@ static void commandAbort(const Call *call)
         stopPlayback(slot);
 }
 
-/* The slot whose current playback is the stream `serial`; a Stream object
- * of an earlier playback raises the library's no-stream error, so that it
- * never writes into, or ends, a later playback of the same outputs. */
-static Slot *streamSlot(const Call *call, const char *command)
+/* The slot whose current playback is the stream or schedule `serial`
+ * (`kind`: "Stream" or "Schedule"); an object of an earlier playback raises
+ * the library's no-stream error, so that it never writes into, adds to or
+ * ends a later playback of the same outputs. */
+static Slot *currentSlot(const Call *call, const char *kind, const char *command)
 {
     Slot *slot = openSlot(call->prhs[1]);
     if (realScalar(call->prhs[2], "the playback's number") != slot->serial) {
         char text[kTextSize];
         snprintf(text, sizeof text,
-                 "aoquad.Stream.%s: this stream has ended; a later playback runs on the outputs",
-                 command);
+                 "aoquad.%s.%s: this %s has ended; a later playback runs on the outputs", kind,
+                 command, kind[1] == 't' ? "stream" : "schedule");
         fail(AOQUAD_ERROR_NO_STREAM, text);
     }
     return slot;
 }
 
-/* (id, rate, bufferScans) -> [serial, rate] */
-static void commandStreamBegin(const Call *call)
+static Slot *streamSlot(const Call *call, const char *command)
+{
+    return currentSlot(call, "Stream", command);
+}
+
+/* stream_begin and schedule_begin: (id, rate, bufferScans) -> [serial, rate] */
+static void beginWith(const Call *call, const char *command,
+                      int32(AOQUAD_CALL *begin)(aoquad_outputs *, float64, int32))
 {
     Slot *slot;
     double rate, buffer;
-    needArguments(call, 3, "stream_begin");
+    needArguments(call, 3, command);
     slot = openSlot(call->prhs[1]);
     rate = realScalar(call->prhs[2], "the rate");
     buffer = wholeNumber(call->prhs[3], "Buffer", 0, 2147483647.0);
     pollEnd(slot, 0.0);
-    giveBegun(call, slot, aoquad_outputs_stream_begin(slot->outputs, rate, (int32)buffer));
+    giveBegun(call, slot, begin(slot->outputs, rate, (int32)buffer));
+}
+
+static void commandStreamBegin(const Call *call)
+{
+    beginWith(call, "stream_begin", aoquad_outputs_stream_begin);
 }
 
 /* (id, serial, block, first, timeout) -> scans taken from block(first+1:end, :).
@@ -657,6 +672,122 @@ static void commandStreamEnd(const Call *call)
         slot->warned = status;
         warnIfPositive(status);
     }
+}
+
+static void commandScheduleBegin(const Call *call)
+{
+    beginWith(call, "schedule_begin", aoquad_outputs_schedule_begin);
+}
+
+/* (id, serial, segment, repeats) -> the segment's number. The library reads
+ * the n-by-k matrix in place: the toolbox keeps it until it is released. */
+static void commandScheduleAdd(const Call *call)
+{
+    const double *column[kMaxChannels];
+    Slot *slot;
+    size_t n;
+    double repeats;
+    int64 segment = -1;
+    needArguments(call, 4, "schedule_add");
+    slot = currentSlot(call, "Schedule", "add");
+    n = scansOf(call->prhs[3], "the segment", slot->count);
+    repeats = wholeNumber(call->prhs[4], "Repeats", 0, 9.2e18);
+    if (n < 1)
+        refuse("%s must have 1 scan (row) at the least", "the segment");
+    columns(call->prhs[3], 0, slot->count, column);
+    checkAndWarn(aoquad_outputs_schedule_add(slot->outputs, column, slot->count, (int64)n,
+                                             (int64)repeats, &segment));
+    call->plhs[0] = mxCreateDoubleScalar((double)segment);
+}
+
+/* A schedule's start or end for (id, serial), for the toolbox's `method`;
+ * its warning once. */
+static void scheduleCall(const Call *call, const char *command, const char *method,
+                         int32(AOQUAD_CALL *run)(aoquad_outputs *))
+{
+    Slot *slot;
+    int32 status;
+    needArguments(call, 2, command);
+    slot = currentSlot(call, "Schedule", method);
+    status = check(run(slot->outputs));
+    if (status > 0 && status != slot->warned) {
+        slot->warned = status;
+        warnIfPositive(status);
+    }
+}
+
+static void commandScheduleStart(const Call *call)
+{
+    scheduleCall(call, "schedule_start", "start", aoquad_outputs_schedule_start);
+}
+
+static void commandScheduleEnd(const Call *call)
+{
+    scheduleCall(call, "schedule_end", "finish", aoquad_outputs_schedule_end);
+}
+
+/* (id, serial) -> [playing, released]: playing NaN before the first scan
+ * and after the last. */
+static void commandScheduleStatus(const Call *call)
+{
+    Slot *slot;
+    int64 playing = -1, released = 0;
+    needArguments(call, 2, "schedule_status");
+    slot = currentSlot(call, "Schedule", "Released");
+    check(aoquad_outputs_schedule_status(slot->outputs, &playing, &released));
+    call->plhs[0] = mxCreateDoubleScalar(playing < 0 ? mxGetNaN() : (double)playing);
+    if (call->nlhs > 1)
+        call->plhs[1] = mxCreateDoubleScalar((double)released);
+}
+
+/* (id, serial, first, count) -> count-by-3 [onsetScan scansPlayed onset] of
+ * segments first to first + count - 1: NaN for an onset not known. */
+static void commandSegments(const Call *call)
+{
+    Slot *slot;
+    double first, count, *rows;
+    size_t i;
+    needArguments(call, 4, "segments");
+    slot = currentSlot(call, "Segment", "Onset");
+    first = wholeNumber(call->prhs[3], "the first segment", 0, 9.2e18);
+    count = wholeNumber(call->prhs[4], "the count of segments", 0, 1e9);
+    call->plhs[0] = mxCreateDoubleMatrix((size_t)count, 3, mxREAL);
+    rows = mxGetPr(call->plhs[0]);
+    for (i = 0; i < (size_t)count; ++i) {
+        int64 onset = -1, played = 0;
+        float64 seconds = mxGetNaN();
+        check(aoquad_outputs_segment(slot->outputs, (int64)first + (int64)i, &onset, &played,
+                                     &seconds));
+        rows[i] = onset < 0 ? mxGetNaN() : (double)onset;
+        rows[(size_t)count + i] = (double)played;
+        rows[2 * (size_t)count + i] = seconds;
+    }
+}
+
+/* (id, serial) -> when that playback's first scan played, on the library's
+ * clock: NaN before it began, where it did not run in real time, and once
+ * the gateway has forgotten it. */
+static void commandStartTime(const Call *call)
+{
+    const Ended *end;
+    Slot *slot;
+    double id, serial;
+    float64 seconds = mxGetNaN();
+    needArguments(call, 2, "start_time");
+    id = realScalar(call->prhs[1], "the outputs' number");
+    serial = realScalar(call->prhs[2], "the playback's number");
+    slot = slotOf(call->prhs[1]);
+    if (slot != NULL && serial == slot->serial)
+        aoquad_outputs_start_time(slot->outputs, &seconds);
+    else if ((end = endedOf(id, serial)) != NULL)
+        seconds = end->startTime;
+    call->plhs[0] = mxCreateDoubleScalar(seconds);
+}
+
+/* () -> the library's clock, seconds */
+static void commandClock(const Call *call)
+{
+    call->plhs[0] = mxCreateDoubleScalar(aoquad_clock());
 }
 
 /* () -> the library's text on the driver in use; without the driver, the
@@ -777,6 +908,14 @@ static const struct {
     {"stream_begin", commandStreamBegin},
     {"stream_write", commandStreamWrite},
     {"stream_end", commandStreamEnd},
+    {"schedule_begin", commandScheduleBegin},
+    {"schedule_add", commandScheduleAdd},
+    {"schedule_start", commandScheduleStart},
+    {"schedule_end", commandScheduleEnd},
+    {"schedule_status", commandScheduleStatus},
+    {"segments", commandSegments},
+    {"start_time", commandStartTime},
+    {"clock", commandClock},
     {"driver_info", commandDriverInfo},
     {"devices", commandDevices},
     {"last_error", commandLastError},

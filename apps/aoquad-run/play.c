@@ -7,20 +7,12 @@
 #include "play_loop.h"
 #include "play_options.h"
 #include "play_outputs.h"
+#include "play_schedule.h"
 #include "play_signals.h"
 #include "play_stream.h"
 #include "sound_file.h"
 
 #include <stdio.h>
-
-/* The scans read and written at a time unless --block says: about 0.1 s. */
-static int64_t blockScans(const PlayOptions *options, double rate)
-{
-    if (options->block > 0)
-        return options->block;
-    const double tenth = rate / 10.0;
-    return tenth < 64.0 ? 64 : tenth > 131072.0 ? 131072 : (int64_t)tenth;
-}
 
 /* Plays the sound on the opened outputs, read and checked before as far as
  * its mode wants. Returns the exit status. */
@@ -52,14 +44,14 @@ static int playSound(const Host *host, const PlayOptions *options, const OutputL
         freeBlock(&waveform.block);
         return result;
     }
-    if (allocateBlock(&block, blockScans(options, rate), info->channels, outputs->count) != 0) {
+    if (allocateBlock(&block, playBlockScans(options, rate), info->channels, outputs->count) != 0) {
         fprintf(stderr, "aoquad-run: not enough memory for a block of %lld scans\n",
-                (long long)blockScans(options, rate));
+                (long long)playBlockScans(options, rate));
         return 1;
     }
     /* A regular file is read whole first: nothing plays when a value is out
      * of range. A pipe is checked as it plays. */
-    result = info->rereadable ? checkWholeSound(sound, info, &rule, &block, rate, &total) : 0;
+    result = info->rereadable ? checkWholeSound(sound, info, &rule, &block, rate, 2, &total) : 0;
     if (result == 0)
         result = streamSound(host, outputs->handle, opened, &settings, sound, info, &rule, &block,
                              rate, total);
@@ -91,19 +83,28 @@ int runPlay(int argc, char **argv, FunctionFinder find)
     catchStopSignals();
     PlayOptions options;
     int usage = parsePlayOptions(argc, argv, &options);
-    if (usage != 0)
+    if (usage != 0 || options.help) {
+        if (options.help)
+            printPlayUsage(stdout);
+        freePlayOptions(&options);
         return usage;
-    if (options.help) {
-        printPlayUsage(stdout);
-        return 0;
     }
     Host host;
-    if (!resolveHost(&host, find))
+    if (!resolveHost(&host, find)) {
+        freePlayOptions(&options);
         return 1;
+    }
+    /* Several files, or their onsets: one schedule of them all. */
+    if (options.fileCount > 1 || options.onsets != NULL) {
+        const int result = playFiles(&host, &options, find);
+        freePlayOptions(&options);
+        return result;
+    }
     char error[1024];
     SoundInfo info;
     SoundFile *sound = openSound(options.file, &stopSignal, &info, error, sizeof error);
     if (sound == NULL) {
+        freePlayOptions(&options);
         if (stopSignal)
             return stoppedEarly();
         fprintf(stderr, "aoquad-run: %s\n", error);
@@ -112,5 +113,6 @@ int runPlay(int argc, char **argv, FunctionFinder find)
     const double rate = options.rateGiven ? options.rate : (double)info.rate;
     const int result = playOn(&host, &options, sound, &info, rate);
     closeSound(sound);
+    freePlayOptions(&options);
     return result;
 }

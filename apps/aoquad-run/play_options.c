@@ -13,10 +13,12 @@ void printPlayUsage(FILE *to)
     fprintf(to,
             "usage: aoquad-run play [--rate R] [--volts MIN,MAX] [--gain G]\n"
             "                       [--device NAME | --channels LIST] [--trigger TERMINAL]\n"
-            "                       [--zero-after] [--block N] [--loop | --repeat N] FILE\n"
+            "                       [--zero-after] [--block N] [--loop | --repeat N]\n"
+            "                       [--gap SECONDS] [--onsets FILE.csv] FILE...\n"
             "Plays a sound file (WAV, FLAC, AIFF, ...) on the outputs ao0 to ao3, or on\n"
             "those of --channels, one channel each, as it reads it; outputs the file has\n"
-            "no channel for hold 0 V.\n"
+            "no channel for hold 0 V. Several files play back to back in one generation\n"
+            "(of one rate and channel count).\n"
             "FILE - is standard input: a pipe carries a WAV of integer or float samples.\n"
             "Samples are volts: float files as they are, integer files scaled to -1..1.\n"
             "  --rate R         scans per second (default: the file's rate)\n"
@@ -35,7 +37,12 @@ void printPlayUsage(FILE *to)
             "  --block N        scans read and written at a time (default: about 0.1 s)\n"
             "  --loop           plays the file over and over until stopped\n"
             "  --repeat N       plays the file N times without a gap\n"
-            "                   (--loop and --repeat hold at most %d scans, %d MiB)\n"
+            "                   (--loop and --repeat hold at most %d scans, %d MiB, of\n"
+            "                   one file)\n"
+            "  --gap SECONDS    0 V for SECONDS between two files (default: 0)\n"
+            "  --onsets FILE.csv\n"
+            "                   writes where and when each file began: a row of\n"
+            "                   file,onset_scan,onset_seconds,scans_played for each\n"
             "Ctrl+C or SIGTERM stops the playback; the exit status is then 130 or 143.\n",
             kLoopScansMax, kLoopMiB);
 }
@@ -107,12 +114,31 @@ static int givenBefore(const char *arg, const char *const *given, int count)
     return 0;
 }
 
+int64_t playBlockScans(const PlayOptions *options, double rate)
+{
+    if (options->block > 0)
+        return options->block;
+    const double tenth = rate / 10.0;
+    return tenth < 64.0 ? 64 : tenth > 131072.0 ? 131072 : (int64_t)tenth;
+}
+
+void freePlayOptions(PlayOptions *options)
+{
+    free((void *)options->files);
+    options->files = NULL;
+}
+
 int parsePlayOptions(int argc, char **argv, PlayOptions *options)
 {
     memset(options, 0, sizeof *options);
     options->minVolts = -10.0;
     options->maxVolts = 10.0;
     options->gain = 1.0;
+    options->files = malloc((size_t)(argc > 0 ? argc : 1) * sizeof *options->files);
+    if (options->files == NULL) {
+        fprintf(stderr, "aoquad-run play: not enough memory for the command line\n");
+        return 1;
+    }
     long long count;
     int files = 0, onlyFiles = 0, optionCount = 0;
     /* The option arguments so far; far more than there are options. */
@@ -127,8 +153,9 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
                 given[optionCount++] = arg;
         }
         if (onlyFiles || arg[0] != '-' || arg[1] == '\0') {
-            options->file = arg;
-            ++files;
+            if (files == 0)
+                options->file = arg;
+            options->files[files++] = arg;
         } else if (strcmp(arg, "--") == 0) {
             onlyFiles = 1;
         } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
@@ -171,6 +198,13 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
             options->repeats = count;
         } else if (strcmp(arg, "--loop") == 0) {
             options->loop = 1;
+        } else if ((value = optionValue("--gap", argc, argv, &i)) != NULL) {
+            if (!parseNumber(value, &options->gap) || options->gap < 0)
+                return malformed("--gap takes a number of seconds, 0 or more", value);
+        } else if ((value = optionValue("--onsets", argc, argv, &i)) != NULL) {
+            if (*value == '\0')
+                return malformed("--onsets takes the name of a file", value);
+            options->onsets = value;
         } else {
             return malformed("unknown option", arg);
         }
@@ -184,9 +218,19 @@ int parsePlayOptions(int argc, char **argv, PlayOptions *options)
         printPlayUsage(stderr);
         return 2;
     }
-    if (files != 1) {
-        fprintf(stderr, "aoquad-run play: %s\n",
-                files == 0 ? "no sound file named" : "one sound file at a time");
+    options->fileCount = files;
+    int piped = 0;
+    for (int f = 0; f < files; ++f)
+        piped |= strcmp(options->files[f], "-") == 0;
+    const char *refused = files == 0 ? "no sound file named"
+                          : files > 1 && (options->loop || options->repeats > 0)
+                              ? "--loop and --repeat play one sound file, not several"
+                          : (files > 1 || options->onsets != NULL) && piped
+                              ? "standard input plays alone, without --onsets: it cannot be "
+                                "checked before it plays"
+                              : NULL;
+    if (refused != NULL) {
+        fprintf(stderr, "aoquad-run play: %s\n", refused);
         printPlayUsage(stderr);
         return 2;
     }

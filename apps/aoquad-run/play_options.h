@@ -10,7 +10,9 @@
 enum { kLoopScansMax = 4194304, kLoopMiB = kLoopScansMax / (1024 * 1024 / (4 * 8)) };
 
 typedef struct PlayOptions {
-    const char *file;
+    const char *file;     /* the first of files */
+    const char **files;   /* fileCount sound files, played back to back */
+    int fileCount;
     const char *device;   /* NULL: the build's chassis */
     const char *channels; /* NULL: ao0:3 of the device's module in slot 1 */
     const char *trigger;  /* NULL: no start trigger */
@@ -22,13 +24,21 @@ typedef struct PlayOptions {
     double gain;        /* every sample is multiplied by it */
     int loop;           /* until stopped */
     int64_t repeats;    /* 0: once, as it streams */
+    double gap;         /* seconds of 0 V between two files */
+    const char *onsets; /* where the files' onsets are written (CSV); NULL: nowhere */
     int help;
 } PlayOptions;
 
 /* Fills *options from the arguments after "play"; returns 0, or 2 after
- * printing what is malformed on stderr. */
+ * printing what is malformed on stderr (1 when memory is short). Free it
+ * with freePlayOptions either way. */
 int parsePlayOptions(int argc, char **argv, PlayOptions *options);
+void freePlayOptions(PlayOptions *options);
 
 void printPlayUsage(FILE *to);
+
+/* The scans read and written at a time unless --block says: about 0.1 s at
+ * `rate`. */
+int64_t playBlockScans(const PlayOptions *options, double rate);
 
 #endif

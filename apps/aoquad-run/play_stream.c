@@ -9,13 +9,13 @@
 #include <stdio.h>
 
 int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
-                    Block *block, double rate, int64_t *scans)
+                    Block *block, double rate, int64_t least, int64_t *scans)
 {
     char error[1024];
     int64_t at = 0;
     for (;;) {
         const int64_t n = readSound(sound, block->channels, block->scans, error, sizeof error);
-        if (n < 0 && at < 2) {
+        if (n < 0 && at < least) {
             fprintf(stderr, "aoquad-run: %s\n", error);
             return 1;
         }
@@ -30,8 +30,12 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
         if (n < block->scans)
             break;
     }
-    if (at < 2)
+    if (at < least && least > 1)
         return sayTooShort(info, at);
+    if (at < least) {
+        fprintf(stderr, "aoquad-run: %s: holds no scans\n", info->name);
+        return 1;
+    }
     *scans = at;
     if (rewindSound(sound, error, sizeof error) != 0) {
         fprintf(stderr, "aoquad-run: %s\n", error);

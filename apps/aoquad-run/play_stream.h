@@ -9,10 +9,11 @@
 #include "sound_file.h"
 
 /* Reads a regular file once before it plays, so that nothing is played
- * when a value is out of range or it is too short; *scans is its length.
+ * when a value is out of range or it holds fewer than `least` scans (2
+ * for a playback of its own, 1 for a schedule's); *scans is its length.
  * Rewinds it. Returns 0, or the exit status after saying why. */
 int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
-                    Block *block, double rate, int64_t *scans);
+                    Block *block, double rate, int64_t least, int64_t *scans);
 
 /* Streams the sound in blocks of block->scans; `total` is its length when
  * known (-1 otherwise). A value out of range ends the playback after the

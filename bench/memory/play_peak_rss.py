@@ -1,7 +1,8 @@
 """Peak resident memory of `aoquad-run play` streaming a 2 GiB four-channel
 float WAV on the simulated chassis (time scale 0, capture off), from the
-file and from a pipe. The file is written into a temporary folder and
-deleted afterwards. Goal: at most 32 MiB each, however long the file.
+file, from a pipe, and the file twice back to back (a schedule of one-block
+segments). The file is written into a temporary folder and deleted
+afterwards. Goal: at most 32 MiB each, however long the file.
 
 usage: python3 play_peak_rss.py <aoquad-run> [--dir FOLDER] [--gib G]
 (GNU time, Debian's package time, measures the peak.)
@@ -66,10 +67,14 @@ def main():
         write_wav(path, data_bytes)
         scans = data_bytes // (CHANNELS * 4)
         print(f"{data_bytes / (1 << 30):.2f} GiB, {scans} scans of four float channels")
-        for name in ("file", "pipe"):
+        for name in ("file", "pipe", "file twice"):
             if name == "file":
                 code, peak, seconds = measure([args.program, "play", path], subprocess.DEVNULL,
                                               env)
+            elif name == "file twice":
+                # Back to back as one schedule, each read in one-block segments.
+                code, peak, seconds = measure([args.program, "play", "--gap", "0.1", path, path],
+                                              subprocess.DEVNULL, env)
             else:
                 cat = subprocess.Popen(["cat", path], stdout=subprocess.PIPE)
                 code, peak, seconds = measure([args.program, "play", "-"], cat.stdout, env)

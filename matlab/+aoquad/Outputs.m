@@ -29,6 +29,7 @@ classdef Outputs < handle
   %     p = o.start(signal, rate)        returns an aoquad.Playback at once
   %     p = o.loop(waveform, rate)       repeats a waveform until p.abort()
   %     s = o.stream(rate)               an aoquad.Stream of blocks you write
+  %     s = o.schedule(rate)             an aoquad.Schedule of segments back to back
   %     o.close()                        also when o is deleted or cleared
   %     o.isOpen()                       false once closed
   %
@@ -42,7 +43,7 @@ classdef Outputs < handle
   %   ending in [status N]. [code, text] = aoquad.lastError() returns the
   %   last one. A driver warning is the warning aoquad:DaqWarning.
   %
-  %   See also aoquad.Playback, aoquad.Stream, aoquad.driverInfo,
+  %   See also aoquad.Playback, aoquad.Stream, aoquad.Schedule, aoquad.driverInfo,
   %   aoquad.lastError, aoquad.version, aoquad.statusText.
 
   properties (SetAccess = private)
@@ -276,6 +277,22 @@ classdef Outputs < handle
       s = aoquad.Stream(obj, serial, actual);
     end
 
+    function s = schedule(obj, rate, varargin)
+      % SCHEDULE  Begins a schedule of segments played back to back.
+      %   s = o.schedule(rate) returns an aoquad.Schedule at rate scans per
+      %   second: seg = s.add(signal, "Repeats", r) appends a segment (Inf:
+      %   over and over until the next), s.start() starts the generation,
+      %   s.finish() waits until the last segment has played; seg.Onset and
+      %   seg.OnsetScan say when and where each began.
+      %   s = o.schedule(rate, "Buffer", scans) sizes the driver's buffer
+      %   (default 0: about 0.5 s); a looping segment gives way at most one
+      %   buffer and one pass after the next add.
+      opts = aoquad.Outputs.options(varargin, struct('Buffer', 0), 'aoquad.Outputs.schedule');
+      [serial, actual] = aoquad_mex('schedule_begin', obj.Id, rate, opts.Buffer);
+      obj.Kept = {};
+      s = aoquad.Schedule(obj, serial, actual);
+    end
+
     function tf = isOpen(obj)
       % ISOPEN  Whether the outputs are open: o.isOpen().
       tf = obj.Id ~= 0;
@@ -297,6 +314,12 @@ classdef Outputs < handle
       % Nothing else can run once a playback has started.
       obj.Kept = {x};
       p = aoquad.Playback(obj, serial, size(x, 1), actual);
+    end
+
+    function keep(obj, k, x)
+      % The matrix of a schedule's segment k (from 1), read in place until
+      % it is released; [] lets go of it.
+      obj.Kept{k} = x;
     end
 
     function idle(obj)

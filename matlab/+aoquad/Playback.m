@@ -16,6 +16,11 @@ classdef Playback < handle
   %   p.Status                  'running', 'completed', 'aborted' or 'failed'
   %                             ('unknown' once the gateway has forgotten it:
   %                             after it was unloaded)
+  %   p.StartTime               when its first scan played, in seconds on
+  %                             aoquad.clock() (the library's estimate from
+  %                             the counts of scans generated); NaN before it
+  %                             begins, and where the generation does not run
+  %                             in real time
   %   p.Code                    its final status: 0, a driver warning (> 0),
   %                             -1000007 once aborted, or the error's code;
   %                             NaN while it runs or when unknown
@@ -36,6 +41,7 @@ classdef Playback < handle
     Done
     Status
     Code
+    StartTime
   end
 
   properties (Hidden)
@@ -97,6 +103,12 @@ classdef Playback < handle
       tf = obj.poll(0, false);
     end
 
+    function t = get.StartTime(obj)
+      % When its first scan played, in seconds on aoquad.clock(); NaN before
+      % it begins and where the generation does not run in real time.
+      t = aoquad_mex('start_time', obj.Id, obj.Serial);
+    end
+
     function c = get.Code(obj)
       [~, c] = obj.poll(0, false);
     end
@@ -141,6 +153,25 @@ classdef Playback < handle
       if raise && code < 0 && code ~= -1000007
         aoquad_mex('raise', code, obj.Final.text);
       end
+    end
+
+    function endAndWait(obj, command)
+      % A stream's or schedule's end (the gateway's `command`), then the
+      % wait for it; once it has ended, the wait alone.
+      if obj.Done
+        obj.wait();  % a failure is raised again, as wait does
+        return;
+      end
+      try
+        aoquad_mex(command, obj.Id, obj.Serial);
+      catch err
+        % One that failed or was aborted is none to the library any more:
+        % its own end is what the caller must hear.
+        if aoquad.lastError() ~= -1000008 || ~obj.Done || strcmp(obj.Status, 'completed')
+          rethrow(err);
+        end
+      end
+      obj.wait();
     end
 
     function interrupted(obj)

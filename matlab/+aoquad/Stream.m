@@ -87,20 +87,7 @@ classdef Stream < aoquad.Playback
       %   error when it failed (such as the driver's -200290 when blocks
       %   came too slowly); after s.abort(), or once it has finished, it
       %   just returns.
-      if obj.Done
-        obj.wait();  % a failure is raised again, as wait does
-        return;
-      end
-      try
-        aoquad_mex('stream_end', obj.Id, obj.Serial);
-      catch err
-        % A stream that failed or was aborted is no stream to the library
-        % any more: its own end is what the caller must hear.
-        if aoquad.lastError() ~= -1000008 || ~obj.Done || strcmp(obj.Status, 'completed')
-          rethrow(err);
-        end
-      end
-      obj.wait();
+      obj.endAndWait('stream_end');
     end
   end
 end

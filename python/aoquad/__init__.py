@@ -33,7 +33,9 @@ through the aoquad library.
         pair.play(signal[:2], rate)
 
 Outputs.start() plays in the background and returns a Playback to wait
-for or abort; Outputs.play_blocks() streams the blocks of a generator.
+for or abort; Outputs.play_blocks() streams the blocks of a generator;
+Outputs.schedule() plays segments back to back in one generation and says
+when each began, on aoquad.clock().
 aoquad.devices() lists the devices the driver knows. Failures raise
 DaqError (with the driver's code and text), driver warnings are issued as
 DaqWarning. The library is found as load_library() says.
@@ -46,15 +48,16 @@ from .errors import (ERROR_ABORTED, ERROR_BUSY, ERROR_DRIVER_MISSING, ERROR_INVA
                      ERROR_INVALID_HANDLE, ERROR_NO_STREAM, ERROR_OUT_OF_MEMORY, ERROR_TIMED_OUT,
                      DaqError, DaqWarning, DriverMissingError, InvalidArgumentError,
                      TimedOutError)
-from .info import Device, devices, driver_info, library_version, status_text
+from .info import Device, clock, devices, driver_info, library_version, status_text
 from .outputs import Outputs
 from .playback import Playback
+from .schedule import Schedule, Segment
 from .stream import Stream
 
 __version__ = "1.3.0"
 
 __all__ = [
-    "Outputs", "Playback", "Stream", "DaqError", "DaqWarning", "InvalidArgumentError",
+    "Outputs", "Playback", "Stream", "Schedule", "Segment", "clock", "DaqError", "DaqWarning", "InvalidArgumentError",
     "TimedOutError", "DriverMissingError", "LibraryNotFoundError", "MissingFunctionError",
     "driver_info", "devices", "Device", "library_version", "status_text", "load_library",
     "library_path",

@@ -179,14 +179,15 @@ def block_length(block: Optional[int]) -> int:
     return whole_count(block, "block", 0, INT32_MAX, "scans", "the library's choice")
 
 
-def repeats_of(repeats: Optional[int], scans: int) -> int:
-    """The repeats of a loop of `scans` scans: 0 (until aborted) for None.
-    All the repeats together count at most INT64_MAX scans."""
-    count = whole_count(repeats, "repeats", 1, INT64_MAX, "", "to loop until aborted")
+def repeats_of(repeats: Optional[int], scans: int, until: str = "until aborted",
+               what: str = "the loop") -> int:
+    """The repeats of a loop (or a schedule's segment, `what`) of `scans`
+    scans: 0 (over and over `until`) for None. All the repeats together
+    count at most INT64_MAX scans."""
+    count = whole_count(repeats, "repeats", 1, INT64_MAX, "", f"to loop {until}")
     if count * scans > INT64_MAX:
-        raise refuse(f"repeats is {count} with a signal of {scans} scans: the loop would play "
-                     f"{count * scans} scans, more than {INT64_MAX}; use None to loop until "
-                     "aborted")
+        raise refuse(f"repeats is {count} with a signal of {scans} scans: {what} would play "
+                     f"{count * scans} scans, more than {INT64_MAX}; use None to loop {until}")
     return count
 
 

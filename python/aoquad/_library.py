@@ -77,7 +77,18 @@ _LATER = {
     "aoquad_outputs_setting": [_handle, _text, _text, _int32],
     "aoquad_version": [ctypes.POINTER(_int32)] * 3,
     "aoquad_status_text": [_int32, _text, _int32],
+    "aoquad_outputs_schedule_begin": [_handle, _float64, _int32],
+    "aoquad_outputs_schedule_add": [_handle, _CHANNELS, _int32, _int64, _int64,
+                                    ctypes.POINTER(_int64)],
+    "aoquad_outputs_schedule_start": [_handle],
+    "aoquad_outputs_schedule_end": [_handle],
+    "aoquad_outputs_schedule_status": [_handle, ctypes.POINTER(_int64), ctypes.POINTER(_int64)],
+    "aoquad_outputs_segment": [_handle, _int64, ctypes.POINTER(_int64), ctypes.POINTER(_int64),
+                               ctypes.POINTER(_float64)],
+    "aoquad_outputs_start_time": [_handle, ctypes.POINTER(_float64)],
 }
+# Later functions that return a number rather than a status.
+_LATER_NUMBERS = {"aoquad_clock": ([], _float64)}
 
 
 def channel_array(addresses):
@@ -136,6 +147,11 @@ def _open(path: str) -> ctypes.CDLL:
         if function is not None:
             function.argtypes = argtypes
             function.restype = _int32
+    for name, (argtypes, restype) in _LATER_NUMBERS.items():
+        function = getattr(library, name, None)
+        if function is not None:
+            function.argtypes = argtypes
+            function.restype = restype
     return library
 
 

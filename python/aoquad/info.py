@@ -90,3 +90,12 @@ def devices() -> List[Device]:
         found.append(Device(name, product,
                             tuple(c.strip() for c in channels.split(",") if c.strip())))
     return found
+
+
+def clock() -> float:
+    """The library's clock, in seconds: monotonic (CLOCK_MONOTONIC on Linux,
+    the performance counter on Windows), from an arbitrary start. The start
+    times of playbacks and the onsets of a schedule's segments are on it,
+    so that a program compares its own events (a key press) with them."""
+    library = _library.load_library()
+    return _library.function(library, "aoquad_clock")()

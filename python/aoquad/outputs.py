@@ -17,6 +17,7 @@ from ._arguments import (ArrayLike, block_length, buffer_of, channel_list, level
                          output_names, rate_of, refuse, repeats_of, setting_text, signal_of)
 from .errors import ERROR_ABORTED, DaqError, DaqWarning, check, error_for, error_from, last_error
 from .playback import Playback
+from .schedule import Schedule
 from .stream import Stream
 
 _SAMPLES = ctypes.POINTER(ctypes.c_double)
@@ -192,7 +193,7 @@ class Outputs:
         if playback is not None:
             playback._poll(0.0)  # records an end that came before the close
             if playback._current():
-                playback._generated = playback._query_generated()
+                playback._before_close()
         status = self._lib.aoquad_outputs_close(handle)
         text = last_error(self._lib) if status != 0 else ""
         self._handle[0] = None
@@ -356,6 +357,32 @@ class Outputs:
         stream = Stream(self, rate)
         self._begin(stream, lambda handle: begin(handle, rate, scans))
         return stream
+
+    def schedule(self, rate: float, buffer: Optional[int] = None) -> Schedule:
+        """Begins a schedule at `rate` scans per second: segments of arrays
+        played back to back in one generation, with no scan between them,
+        added before and while it plays. Returns the Schedule, a context
+        manager:
+
+            with outputs.schedule(100_000) as s:
+                first = s.add(tone)                  # (k, n), volts
+                s.add(silence, repeats=30_000)       # one scan, repeated
+                s.add(probe, repeats=None)           # loops until the next
+                s.start()
+                ...
+                s.add(tone)
+            # returns once every segment has played
+            print(first.onset_seconds)               # on aoquad.clock()
+
+        `buffer` is the driver's buffer in scans; None lets the library
+        choose about 0.5 s. A looping segment gives way at most one buffer
+        and one pass after the next add. See Schedule and Segment."""
+        begin = _library.function(self._lib, "aoquad_outputs_schedule_begin")
+        rate = rate_of(rate)
+        scans = buffer_of(buffer)
+        schedule = Schedule(self, rate)
+        self._begin(schedule, lambda handle: begin(handle, rate, scans), keep=schedule._kept)
+        return schedule
 
     def play(self, signal: ArrayLike, rate: float, block: Optional[int] = None,
              progress: bool = False) -> None:

@@ -4,14 +4,15 @@ Outputs.start or Outputs.loop; a Stream is one too."""
 from __future__ import annotations
 
 import ctypes
+import math
 import time
 import warnings
 from typing import TYPE_CHECKING, Callable, Optional, TypeVar
 
 from . import _interrupt, _library
 from ._arguments import timeout_of
-from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_TIMED_OUT, DaqWarning, check,
-                     error_from, last_error)
+from .errors import (ERROR_ABORTED, ERROR_INVALID_HANDLE, ERROR_NO_STREAM, ERROR_TIMED_OUT,
+                     DaqError, DaqWarning, check, error_from, last_error)
 
 if TYPE_CHECKING:
     from .outputs import Outputs
@@ -37,6 +38,7 @@ class Playback:
         self._status: Optional[int] = None
         self._error: Optional[Exception] = None
         self._generated = 0
+        self._start_time: Optional[float] = None
         # The warning the start already issued; the final status repeats it.
         self._warned: Optional[int] = None
 
@@ -71,6 +73,7 @@ class Playback:
         if status == ERROR_INVALID_HANDLE and self._outputs._closing:
             status = ERROR_ABORTED  # a close from another thread stopped it
         self._generated = self._query_generated()
+        self._start_time = self._query_start_time()
         self._status = status
         self._outputs._release(self)
         if status > 0 and status != self._warned:
@@ -86,6 +89,23 @@ class Playback:
                                                                   ctypes.byref(generated)) < 0:
             return self._generated
         return generated.value
+
+    def _query_start_time(self) -> Optional[float]:
+        """The library's start time of the current or last playback, or the
+        one kept (a library without the function has none)."""
+        outputs = self._outputs
+        handle = outputs._handle_value()
+        read = getattr(outputs._lib, "aoquad_outputs_start_time", None)
+        seconds = ctypes.c_double(math.nan)
+        if handle is None or read is None or read(handle, ctypes.byref(seconds)) < 0:
+            return self._start_time
+        return None if math.isnan(seconds.value) else seconds.value
+
+    def _before_close(self) -> None:
+        """Before its outputs are closed while it runs: its figures, while
+        the library still has them."""
+        self._generated = self._query_generated()
+        self._start_time = self._query_start_time()
 
     def _stop(self) -> None:
         """Aborts the playback if it still runs and records its end: what an
@@ -161,8 +181,75 @@ class Playback:
         return self._generated
 
     @property
+    def start_time(self) -> Optional[float]:
+        """When its first scan played, in seconds on aoquad.clock(): the
+        library's estimate from the counts of scans generated it reads (the
+        earliest of t - generated / rate). None before it begins, and where
+        the generation does not run in real time (the simulated chassis at
+        a time scale other than 1), which the counts show."""
+        if self._current():
+            self._start_time = self._query_start_time()
+        return self._start_time
+
+    @property
     def status(self) -> Optional[int]:
         """The final status once ended (0, a warning, ERROR_ABORTED or an
         error code), None while it runs."""
         self._poll(0.0)
         return self._status
+
+
+class EndedPlayback(Playback):
+    """A playback the host ends, a stream or a schedule: a context manager
+    whose block, left normally, ends it and waits until it has played, and
+    left by an exception aborts it."""
+
+    def __init__(self, outputs: "Outputs", rate: float, end: Callable[[Optional[int]], int]):
+        super().__init__(outputs, rate, None)
+        self._end = end
+        self._ended = False  # its end was told
+
+    def _refuse_if_replaced(self, text: str) -> None:
+        """Raises once another playback has begun on the outputs since this
+        one ended: the library's stream or schedule is that one's now, and
+        a write or add of this one must not go into it. One that failed
+        raises its failure, as the library does for the calls after it. (A
+        begin records the end of the playback before it, so that one still
+        running then goes on while the begin is refused.)"""
+        current = self._outputs._playback
+        if current is None or current is self or self._status is None:
+            return
+        if self._error is not None:
+            raise self._error
+        raise error_from(ERROR_NO_STREAM, text)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace) -> None:
+        if kind is None:
+            self.end()
+            self.wait()
+            return
+        try:
+            self._stop()
+        except DaqError:
+            pass  # the exception that left the block is the one to tell
+
+    def end(self) -> None:
+        """Says that nothing more will come: it ends after what it was given.
+        Returns at once (wait() waits for that end). Does nothing once it
+        has ended, failed or been aborted; wait() and status tell how it
+        ended."""
+        if self._ended or not self._current():
+            return
+        lib = self._outputs._lib
+        status = self._end(self._outputs._handle_value())
+        text = last_error(lib) if status != 0 else ""
+        if status == ERROR_NO_STREAM and self.done:
+            return
+        if status < 0:
+            raise error_from(status, text)
+        self._ended = True
+        if status > 0:
+            warnings.warn(DaqWarning(status, text), stacklevel=2)

@@ -6,16 +6,14 @@ from __future__ import annotations
 import ctypes
 import threading
 import time
-import warnings
 from typing import TYPE_CHECKING, Optional
 
 import numpy as np
 
 from . import _library
 from ._arguments import INT32_MAX, ArrayLike, channels_of, out_of_range, timeout_of
-from .errors import (ERROR_INVALID_ARGUMENT, ERROR_NO_STREAM, ERROR_TIMED_OUT, DaqError,
-                     DaqWarning, TimedOutError, check, error_from, last_error)
-from .playback import Playback
+from .errors import ERROR_INVALID_ARGUMENT, ERROR_TIMED_OUT, TimedOutError, check, last_error
+from .playback import EndedPlayback
 
 if TYPE_CHECKING:
     from .outputs import Outputs
@@ -43,7 +41,7 @@ def _addresses_of(block: ArrayLike, count: int):
     return channels, len(channels[0]), tuple(channel.ctypes.data for channel in channels)
 
 
-class Stream(Playback):
+class Stream(EndedPlayback):
     """A continuous playback of the blocks written to it, begun by
     Outputs.stream(rate, buffer=None).
 
@@ -60,29 +58,16 @@ class Stream(Playback):
     next write, or the final wait, raises DaqError with that code.
 
     As a Playback: wait(), abort(), done, generated, status. `written` is
-    the number of scans the stream has taken so far."""
+    the number of scans the stream has taken so far. end() says that no
+    more scans will come: the stream ends after the last scan written; it
+    returns at once."""
 
     def __init__(self, outputs: "Outputs", rate: float):
-        super().__init__(outputs, rate, None)
+        super().__init__(outputs, rate, _library.function(outputs._lib, "aoquad_outputs_stream_end"))
         self.written = 0
-        self._ended = False
         self._write = _library.function(outputs._lib, "aoquad_outputs_stream_write_n")
-        self._end = _library.function(outputs._lib, "aoquad_outputs_stream_end")
         # Held by the thread whose write is under way.
         self._turn = threading.Lock()
-
-    def __enter__(self) -> "Stream":
-        return self
-
-    def __exit__(self, kind, error, trace) -> None:
-        if kind is None:
-            self.end()
-            self.wait()
-            return
-        try:
-            self._stop()
-        except DaqError:
-            pass  # the exception that left the block is the one to tell
 
     def write(self, block: ArrayLike, timeout: Optional[float] = None) -> None:
         """Appends `block` to the stream: a numpy array of shape (k, n) or
@@ -100,7 +85,9 @@ class Stream(Playback):
         never mixed with another's, and a write that waits for its turn
         waits within its timeout. Ctrl+C while it blocks aborts the stream
         and is raised again. Raises DaqError once the generation has
-        failed, with its status (the driver's -200290 for an underflow)."""
+        failed, with its status (the driver's -200290 for an underflow),
+        and ERROR_NO_STREAM once the stream has ended: also after another
+        playback has begun on the outputs, into which it never writes."""
         channels, scans, addresses = _addresses_of(block, len(self._outputs.channels))
         if timeout is not None:
             timeout = timeout_of(timeout)
@@ -143,6 +130,9 @@ class Stream(Playback):
         limit = INT32_MAX
         written = ctypes.c_int32()
         while True:
+            self._refuse_if_replaced(
+                f"Stream.write: this stream has ended and another playback has begun on the "
+                f"outputs since; {taken} of the block's {scans} scans were taken")
             left = most
             if deadline is not None:
                 left = max(0.0, min(most, deadline - time.monotonic()))
@@ -173,21 +163,3 @@ class Stream(Playback):
             check(lib, status)
             if taken >= scans:
                 return
-
-    def end(self) -> None:
-        """Says that no more scans will come: the stream ends after the last
-        scan written. Returns at once (wait() waits for that end). Does
-        nothing for a stream that has already ended, failed or been
-        aborted; wait() and status tell how it ended."""
-        if self._ended or not self._current():
-            return
-        lib = self._outputs._lib
-        status = self._end(self._outputs._handle_value())
-        text = last_error(lib) if status != 0 else ""
-        if status == ERROR_NO_STREAM and self.done:
-            return
-        if status < 0:
-            raise error_from(status, text)
-        self._ended = True
-        if status > 0:
-            warnings.warn(DaqWarning(status, text), stacklevel=2)

@@ -53,7 +53,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void);
  * in slot 1. -1 when the list cannot be used: the default devices stand
  * then, and every driver call fails, quoting the list, until a list that
  * can be used is set. A reset keeps the devices. */
-DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec);
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *devices);
 
 /* Factor on every generation's duration: 1 is real time, 0 is instant,
  * 1000 the slowest. Any other value is refused (-1) and the old one kept. */

@@ -111,7 +111,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_reset(void)
     }
 }
 
-DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
+DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *devices)
 {
     try {
         Sim &s = sim();
@@ -120,7 +120,7 @@ DAQMXSIM_API int DAQMXSIM_CDECL daqmxsim_set_devices(const char *spec)
         forget_everything(s);
         // Before the settle lets other threads in: no task of the old
         // devices is left, and any new one is made on the new.
-        const bool installed = install_devices(s, spec, "daqmxsim_set_devices");
+        const bool installed = install_devices(s, devices, "daqmxsim_set_devices");
         s.threads.settle(held, s.changed);
         return installed ? 0 : -1;
     } catch (...) {

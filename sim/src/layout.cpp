@@ -8,15 +8,15 @@ namespace daqmxsim {
 
 Layout::Layout(const std::vector<DeviceSpec> &devices)
 {
-    for (const DeviceSpec &spec : devices) {
+    for (const DeviceSpec &entry : devices) {
         Device device;
-        device.name = spec.name;
-        device.product = spec.product;
+        device.name = entry.name;
+        device.product = entry.product;
         device.index = devices_.size();
-        device.chassis = spec.chassis;
-        device.slot = spec.slot;
+        device.chassis = entry.chassis;
+        device.slot = entry.slot;
         device.first_output = output_module_.size();
-        output_module_.insert(output_module_.end(), spec.product->outputs, device.index);
+        output_module_.insert(output_module_.end(), entry.product->outputs, device.index);
         devices_.push_back(std::move(device));
     }
 }

@@ -42,7 +42,7 @@ class Layout {
 public:
     explicit Layout(const std::vector<DeviceSpec> &devices);
     static Layout standard();
-    // The build's chassis name, and the default layout's spec.
+    // The build's chassis name, and the default layout's devices setting.
     static std::string_view standard_chassis();
     static std::string standard_spec();
 

@@ -126,14 +126,14 @@ bool parse_entry(std::string_view entry, std::vector<DeviceSpec> &devices, std::
 
 }  // namespace
 
-LayoutSpecParse parse_layout_spec(std::string_view spec)
+LayoutSpecParse parse_layout_spec(std::string_view text)
 {
     LayoutSpecParse result;
     std::vector<DeviceSpec> devices;
     for (std::size_t pos = 0;;) {
-        const std::size_t semicolon = spec.find(';', pos);
+        const std::size_t semicolon = text.find(';', pos);
         const std::string_view entry =
-            trim(spec.substr(pos, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - pos));
+            trim(text.substr(pos, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - pos));
         if (!parse_entry(entry, devices, result.reason))
             return result;
         if (semicolon == std::string_view::npos)

@@ -28,9 +28,9 @@ struct LayoutSpecParse {
 };
 
 // Devices are matched without regard to case, as the driver matches them;
-// spaces around names and products do not count. An empty spec is refused
+// spaces around names and products do not count. An empty setting is refused
 // too: the caller stands for the default layout.
-LayoutSpecParse parse_layout_spec(std::string_view spec);
+LayoutSpecParse parse_layout_spec(std::string_view text);
 
 }  // namespace daqmxsim
 

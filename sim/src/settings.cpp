@@ -69,17 +69,17 @@ bool install_fault_rules(Sim &sim, const char *rules, const char *source)
     return true;
 }
 
-bool install_devices(Sim &sim, const char *spec, const char *source)
+bool install_devices(Sim &sim, const char *devices, const char *source)
 {
-    if (!spec || !*spec) {
+    if (!devices || !*devices) {
         sim.use_layout(Layout::standard());
         sim.settings.clear_problem(Setting::Devices);
         return true;
     }
-    const LayoutSpecParse parsed = parse_layout_spec(spec);
+    const LayoutSpecParse parsed = parse_layout_spec(devices);
     if (!parsed.ok) {
         sim.use_layout(Layout::standard());
-        sim.settings.set_problem(Setting::Devices, std::string("Simulated driver: the devices \"") + spec +
+        sim.settings.set_problem(Setting::Devices, std::string("Simulated driver: the devices \"") + devices +
                                                        "\" from " + source + " cannot be used: " + parsed.reason +
                                                        ".");
         return false;

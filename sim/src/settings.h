@@ -74,10 +74,10 @@ void read_environment(Sim &sim);
 // gave them); false when one does not parse.
 bool install_fault_rules(Sim &sim, const char *rules, const char *source);
 
-// Installs the devices of `spec` from `source`, NULL or "" for the default
-// layout; only while no task lives. False when the spec cannot be used: the
+// Installs the devices listed in `devices` (from `source`), NULL or "" for the default
+// layout; only while no task lives. False when they cannot be used: the
 // default layout stands then, and every driver call fails, quoting it.
-bool install_devices(Sim &sim, const char *spec, const char *source);
+bool install_devices(Sim &sim, const char *devices, const char *source);
 
 }  // namespace daqmxsim
 

@@ -5,6 +5,7 @@
 #include "ops.h"
 
 #include <limits>
+#include <thread>
 
 namespace daqmxsim {
 
@@ -64,7 +65,15 @@ int32 op_total_generated(Sim &s, TaskHandle handle, uInt64 *scans)
 
 int32 op_is_done(Sim &s, TaskHandle handle, bool32 *done)
 {
-    return read_property(s, handle, done, [](const Task &task) -> bool32 { return task.state != RunState::Running; });
+    // A generation that ended by itself is done once its waiters may return
+    // (after its done callback), so that a wait after "done" returns its
+    // status at once; its own callback sees it done.
+    return read_property(s, handle, done, [](const Task &task) -> bool32 {
+        if (task.state != RunState::Done || !task.generation)
+            return task.state != RunState::Running;
+        const Generation &g = *task.generation;
+        return g.released || g.callback_thread == std::this_thread::get_id();
+    });
 }
 
 }  // namespace daqmxsim

@@ -65,7 +65,7 @@ bool expandItem(const char *begin, const char *end, ChannelList &list, std::size
     while (p < end && std::isalpha(static_cast<unsigned char>(*p))) ++p;
     const std::size_t prefixLength = static_cast<std::size_t>(p - prefix);
     long first = 0, last = 0;
-    bool ok = prefixLength > 0 && prefixLength < 16 && readNumber(p, end, first);
+    bool ok = prefixLength > 0 && prefixLength < kPrefixSize && readNumber(p, end, first);
     last = first;
     if (ok && p < end && *p == ':') {
         ++p;
@@ -93,6 +93,12 @@ bool expandItem(const char *begin, const char *end, ChannelList &list, std::size
         const int written = std::snprintf(list.names + used, sizeof list.names - used, "%s%.*s/%.*s%ld",
                                           list.count > 0 ? ", " : "", static_cast<int>(deviceLength),
                                           device, static_cast<int>(prefixLength), prefix, n);
+        // kNamesSize holds the longest names the rules above let through.
+        if (written < 0 || static_cast<std::size_t>(written) >= sizeof list.names - used) {
+            out.own(AOQUAD_ERROR_INVALID_ARGUMENT, "The channels' names are longer than %d bytes",
+                    static_cast<int>(sizeof list.names - 1));
+            return false;
+        }
         used += static_cast<std::size_t>(written);
         ++list.count;
         if (n == last)

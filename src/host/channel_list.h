@@ -14,9 +14,15 @@ namespace aoquad::host {
 inline constexpr std::int32_t kMostChannels = 256;
 // Room for a device's name, its terminating zero included.
 inline constexpr std::size_t kDeviceSize = 256;
-// Room for a list as given, and for its expanded names.
+// Room for a channel's prefix ("ao"), its terminating zero included, and
+// the digits of its number (at most 100000).
+inline constexpr std::size_t kPrefixSize = 16;
+inline constexpr std::size_t kNumberDigits = 6;
+// Room for a list as given, and for its expanded names: each at most the
+// longest device, "/", prefix and number, with ", " between them.
 inline constexpr std::size_t kListSize = 8192;
-inline constexpr std::size_t kNamesSize = kMostChannels * (kDeviceSize + 16);
+inline constexpr std::size_t kNamesSize =
+    kMostChannels * ((kDeviceSize - 1) + 1 + (kPrefixSize - 1) + kNumberDigits + 2) + 1;
 
 struct ChannelList {
     char given[kListSize];     // as the driver takes it, spaces around items dropped

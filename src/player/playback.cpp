@@ -55,7 +55,8 @@ std::int64_t bufferFloorScans(double rate)
 
 int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t k,
                   const float64 *data, std::int64_t count, double deadline,
-                  const std::atomic<bool> &stop, std::int64_t &written)
+                  const std::atomic<bool> &stop, std::int64_t &written,
+                  const BetweenSlices &between)
 {
     written = 0;
     for (;;) {
@@ -83,6 +84,8 @@ int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t 
         if (stop.load(std::memory_order_acquire) || deadline <= 0 ||
             (!std::isinf(deadline) && monotonicSeconds() >= deadline))
             return status;
+        if (between.call != nullptr)
+            between.call(between.context);
     }
 }
 
@@ -143,8 +146,8 @@ bool Playback::writeScratch(const driver::Binding &binding, std::int64_t first,
     // Before the start the buffer takes the block at once or never.
     const double deadline = taskStarted ? HUGE_VAL : 0;
     std::int64_t written = 0;
-    const int32 status =
-        writeSliced(binding, task, k, scratch.get(), count, deadline, *stop, written);
+    const int32 status = writeSliced(binding, task, k, scratch.get(), count, deadline, *stop,
+                                     written, betweenSlices);
     if (status == DAQMX_STATUS_NO_SPACE_YET && stopped())
         return false;
     if (mode == Mode::Schedule)

@@ -60,14 +60,24 @@ struct StreamScans {
 
 enum class Mode { Once, RegeneratedLoop, StreamedLoop, Stream, Schedule };
 
+// What a write does between two slices of its wait for room: the worker
+// counts the scans generated, so that its count keeps pace while a long
+// block waits.
+struct BetweenSlices {
+    void (*call)(void *context) = nullptr;
+    void *context = nullptr;
+};
+
 // Writes `count` scans of `data` (k channels, scan by scan) to `task`,
 // waiting for room in slices of at most kSliceSeconds until `deadline`
 // (monotonic seconds; HUGE_VAL: without limit, 0: no wait at all), and
-// stopping early once `stop` is set. `written` gets the scans taken. The
+// stopping early once `stop` is set; `between` runs after each slice that
+// ended without room for the rest. `written` gets the scans taken. The
 // driver's status: the no-space code when time ran out or a stop came.
 int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t k,
                   const float64 *data, std::int64_t count, double deadline,
-                  const std::atomic<bool> &stop, std::int64_t &written);
+                  const std::atomic<bool> &stop, std::int64_t &written,
+                  const BetweenSlices &between = {});
 
 // "<operation> (playback)": what names the worker's calls and a playback's
 // final status.
@@ -81,6 +91,7 @@ struct Playback {
     const char *operation = "";  // the exported function that began it
     const std::atomic<bool> *stop = nullptr;  // an abort was asked for
     std::atomic<int> *readers = nullptr;      // threads reading the caller's arrays
+    BetweenSlices betweenSlices;              // for the worker's writes after the start
     const float64 *channel[kMostChannels] = {};  // a stream's are the writer's
     HeapPtr<Schedule> schedule;  // a schedule's segments, whose arrays it reads
     std::int32_t k = 0;

@@ -160,6 +160,7 @@ bool Player::claim(const driver::Binding &binding, HeapPtr<Playback> &playback,
     worker_.join();
     playback->stop = &stop_;
     playback->readers = &readers_;
+    playback->betweenSlices = {&Player::countBetweenSlices, this};
     playback->zeroAfter = settings.zeroAfter;
     playback->triggered = settings.trigger.enabled();
     ScopedLock hold(lock_);
@@ -277,6 +278,15 @@ bool Player::startGeneration(const driver::Binding &binding, Outcome &out)
 }
 
 void Player::runWorker(void *player) { static_cast<Player *>(player)->work(); }
+
+void Player::countBetweenSlices(void *player)
+{
+    // On the worker, the one writer once the generation runs; a failed
+    // read is the next regular count's to report.
+    Player &self = *static_cast<Player *>(player);
+    Outcome ignored;
+    self.refreshCount(*self.binding_, ignored);
+}
 
 void Player::work()
 {

@@ -166,6 +166,8 @@ public:
 private:
     static void runWorker(void *player);
     void work();
+    // The worker's count between two slices of a write's wait for room.
+    static void countBetweenSlices(void *player);
 
     // Under lock_: the one place where the phase changes.
     void moveTo(Phase to);

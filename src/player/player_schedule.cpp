@@ -365,6 +365,7 @@ void Player::feedSchedule(const driver::Binding &binding, Playback &p, Outcome &
         }
         std::int64_t nPieces = 0, taken = 0;
         bool allOut = false;
+        bool caughtUp = false;  // the last count was every scan written
         {
             ScopedLock hold(lock_);
             if (stop_.load(std::memory_order_relaxed))
@@ -391,6 +392,7 @@ void Player::feedSchedule(const driver::Binding &binding, Playback &p, Outcome &
                 const std::int64_t room = p.bufferScans - (p.next - generated_);
                 if (room >= p.block) {
                     taken = segments.take(p.block, p.next, nPieces);
+                    caughtUp = generated_ >= p.next;
                     slice = kFirstWaitSeconds;
                 } else {
                     const double untilRoom = static_cast<double>(p.block - room) / rate;
@@ -424,7 +426,11 @@ void Player::feedSchedule(const driver::Binding &binding, Playback &p, Outcome &
         segments.releaseTaken();
         if (!written)
             return;
-        count = false;  // the next wait is told by the last count
+        // The next wait is told by the last count, as the generation makes
+        // room at its rate; where it had generated every scan written (the
+        // simulated chassis at time scale 0, whose clock waits for the
+        // writer), the count is read again at once.
+        count = caughtUp;
     }
 }
 

@@ -24,6 +24,17 @@ constexpr char kEndName[] = "aoquad_outputs_stream_end";
 
 enum class Fed { All, TimedOut, Failed, Aborted, Ended };
 
+// The final status of a stream that an abort ended before its generation
+// started.
+Outcome abortedUnstarted(std::int64_t written)
+{
+    Outcome final;
+    final.own(AOQUAD_ERROR_ABORTED,
+              "The stream was aborted before its generation started, %" PRId64 " scans written",
+              written);
+    return final;
+}
+
 }  // namespace
 
 // "The stream stopped after ...: <what failed>", named by the operation
@@ -176,12 +187,7 @@ void Player::leaveFeed(const driver::Binding &binding, std::uint64_t generation)
         }
     }
     if (abortHere) {
-        Outcome final;
-        final.own(AOQUAD_ERROR_ABORTED,
-                  "The stream was aborted before its generation started, %" PRId64
-                  " scans written",
-                  written);
-        end(binding, final, true);
+        end(binding, abortedUnstarted(written), true);
         return;
     }
     if (endHere) {
@@ -455,9 +461,23 @@ bool Player::endFeed(const driver::Binding &binding, Outcome &out)
     const bool failed = !ok && !p.stopped();
     if (failed)
         failFeed(binding, out, kEndName);
-    ScopedLock hold(lock_);
-    writing_ = false;
-    changed_.notifyAll();
+    bool abortHere = false;
+    std::int64_t written = 0;
+    {
+        ScopedLock hold(lock_);
+        // An abort that came while the end started the generation left the
+        // end to it: the generation never went to the worker.
+        if (!failed && p.stopped() && phase_ == Phase::Filling) {
+            abortHere = beginEnding();
+            written = p.next;
+        }
+        writing_ = false;
+        changed_.notifyAll();
+    }
+    if (abortHere) {
+        out.own(AOQUAD_ERROR_ABORTED, "The stream was aborted while its end started it");
+        end(binding, abortedUnstarted(written), true);
+    }
     return failed;
 }
 

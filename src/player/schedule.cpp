@@ -19,7 +19,7 @@ Segment *makeSegment(const SegmentArrays &arrays) noexcept
     void *memory = std::malloc(sizeof(Segment) + pointers);
     if (memory == nullptr)
         return nullptr;
-    Segment *segment = ::new (memory) Segment{nullptr, -1, arrays.nObs, arrays.repeats};
+    Segment *segment = ::new (memory) Segment{nullptr, arrays.nObs, arrays.repeats};
     std::memcpy(segment + 1, arrays.channel, pointers);
     return segment;
 }
@@ -50,7 +50,7 @@ bool Schedule::append(Segment *segment) noexcept
         SegmentMarks *chunk = chunks_[chunks_.size() - 1];
         for (std::int64_t i = 0; i < kMarksPerChunk; ++i) ::new (chunk + i) SegmentMarks();
     }
-    segment->index = added_++;
+    ++added_;
     if (tail_ != nullptr)
         tail_->next = segment;
     else
@@ -86,7 +86,7 @@ bool Schedule::passesDone(const Segment &segment) const
 void Schedule::leaveFinished(std::int64_t at) noexcept
 {
     while (cursor_ != nullptr && at_ == 0 && passesDone(*cursor_)) {
-        marksOf(cursor_->index).end = at;
+        marksOf(left_).end = at;
         ++left_;
         cursor_ = cursor_->next;
         pass_ = 0;
@@ -102,7 +102,7 @@ std::int64_t Schedule::take(std::int64_t want, std::int64_t first, std::int64_t 
     while (taken < want && cursor_ != nullptr) {
         const Segment &segment = *cursor_;
         if (at_ == 0 && pass_ == 0) {
-            marksOf(segment.index).onset = first + taken;
+            marksOf(left_).onset = first + taken;
             ++reached_;
         }
         const std::int64_t n = std::min(want - taken, segment.nObs - at_);

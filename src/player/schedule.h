@@ -25,10 +25,10 @@ struct SegmentArrays {
 };
 
 // One segment whose arrays the library may still read. Its k channel
-// pointers follow it in the same allocation.
+// pointers follow it in the same allocation. (Its number is the count of
+// segments before it, which the schedule knows.)
 struct Segment {
     Segment *next;
-    std::int64_t index;
     std::int64_t nObs;
     std::int64_t repeats;
     const float64 *const *channel() const
@@ -73,7 +73,7 @@ public:
     // is no memory.
     bool reserveBlock(std::int64_t blockScans) noexcept;
 
-    // Appends `segment` (made by makeSegment, its index unset), which the
+    // Appends `segment` (made by makeSegment), which the
     // schedule owns from here on, even when it fails. False when there is no
     // memory for its marks.
     bool append(Segment *segment) noexcept;
@@ -126,7 +126,7 @@ private:
     std::int64_t at_ = 0;        // its scans taken in the pass under way
     std::int64_t added_ = 0;
     std::int64_t reached_ = 0;   // segments whose first scan was taken
-    std::int64_t left_ = 0;      // segments taken to their end
+    std::int64_t left_ = 0;      // segments taken to their end: cursor_'s number
     std::int64_t released_ = 0;
     std::int64_t scansAdded_ = 0;
     bool ended_ = false;

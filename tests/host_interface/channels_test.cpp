@@ -229,6 +229,21 @@ TEST_F(Channels, ListsTheLibraryCannotTakeAreRefusedBeforeAnyDriverCall)
     EXPECT_EQ(trace(), "") << "no driver call";
 }
 
+TEST_F(Channels, TheLongestNamesOfTheMostChannelsAreReadWholeAndLeftToTheDriver)
+{
+    // 256 channels of a device of 255 bytes, a prefix of 15 letters and
+    // numbers of 5 and 6 digits: the longest expansion the library takes.
+    const std::string device(255, 'D');
+    const std::string list = device + "/aaaaaaaaaaaaaaa99745:100000";
+    aoquad_outputs *outputs = reinterpret_cast<aoquad_outputs *>(1);
+    EXPECT_EQ(aoquad_outputs_open_channels(list.c_str(), -1, 1, &outputs), -200220)
+        << lastError().text;
+    EXPECT_EQ(outputs, nullptr);
+    EXPECT_NE(lastError().text.find("self-testing the device " + device), std::string::npos)
+        << lastError().text;
+    EXPECT_EQ(liveTasks(), 0);
+}
+
 TEST_F(Channels, AListTheDriverRefusesFailsTheOpenWithItsStatusAndLeavesNoTask)
 {
     aoquad_outputs *outputs = nullptr;

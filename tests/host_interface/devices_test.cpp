@@ -16,7 +16,7 @@ protected:
         daqmxsim_set_devices(nullptr);
         HostFixture::TearDown();
     }
-    void layout(const char *spec) { ASSERT_EQ(daqmxsim_set_devices(spec), 0) << spec; }
+    void layout(const char *devices) { ASSERT_EQ(daqmxsim_set_devices(devices), 0) << devices; }
     // The text of aoquad_devices with a buffer of `size` bytes.
     std::string listed(int32 &status, int32 size = 1 << 16)
     {
@@ -39,7 +39,7 @@ std::string outputsOf(const std::string &module, int count)
 TEST_F(Devices, AreListedOneALineInTheDriversOrderWithTheirAnalogOutputs)
 {
     const struct {
-        const char *spec;  // null: the default layout
+        const char *devices;  // null: the default layout
         std::string text;
     } kCases[] = {
         {nullptr, kChassis + "\tcDAQ-9181\t\n" + kChassis + "Mod1\tNI 9263\t" +
@@ -53,8 +53,8 @@ TEST_F(Devices, AreListedOneALineInTheDriversOrderWithTheirAnalogOutputs)
              "\nlab2\tcDAQ-9185\t\nrack\tcDAQ-9178\t\n"},
     };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(c.spec != nullptr ? c.spec : "the default layout");
-        layout(c.spec);
+        SCOPED_TRACE(c.devices != nullptr ? c.devices : "the default layout");
+        layout(c.devices);
         int32 status = -1;
         EXPECT_EQ(listed(status), c.text);
         EXPECT_EQ(status, 0) << lastError().text;
@@ -132,7 +132,7 @@ TEST_F(Devices, TheDriversFailuresAreReportedAndAValueThatGrewIsReadAgain)
 TEST_F(Devices, AnOpenOfAnUnknownDeviceNamesTheDevicesThatExist)
 {
     const struct {
-        const char *spec;
+        const char *devices;
         const char *known;  // the last line of the open's text
     } kCases[] = {
         {"cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod3=NI 9263;cDAQ2=cDAQ-9181",
@@ -142,8 +142,8 @@ TEST_F(Devices, AnOpenOfAnUnknownDeviceNamesTheDevicesThatExist)
         {"lab=cDAQ-9185", "Devices the driver knows: lab (cDAQ-9185, no analog outputs)"},
     };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(c.spec);
-        layout(c.spec);
+        SCOPED_TRACE(c.devices);
+        layout(c.devices);
         aoquad_outputs *outputs = nullptr;
         EXPECT_EQ(aoquad_outputs_open("cDAQ9", -10, 10, &outputs), -200220);
         const std::string text = lastError().text;

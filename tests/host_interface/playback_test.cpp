@@ -107,6 +107,27 @@ TEST_F(Playback, StartReturnsWhileItPlaysAndWaitCanPoll)
     EXPECT_EQ(timeline()[0].scans, signal.nObs);
 }
 
+// Progress follows the generation at least every 100 ms, also while the
+// library waits for room for a block that takes long to play.
+TEST_F(Playback, ProgressIsCountedEvery100msWhileALongBlockWaitsForRoom)
+{
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    const TestSignal signal(4000);  // 4 s at 1000 scans/s, in blocks of 1 s
+    ASSERT_EQ(start(outputs, signal, 1000.0, 1000), 0) << lastError().text;
+    std::this_thread::sleep_for(500ms);
+    const auto begun = std::chrono::steady_clock::now();
+    for (int look = 0; look < 10; ++look) {
+        std::this_thread::sleep_for(200ms);
+        const double seconds =
+            0.5 + std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        // The scans its clock made by now, less 100 ms and a margin.
+        EXPECT_GE(progress(outputs), static_cast<int64>((seconds - 0.25) * 1000.0))
+            << "after " << seconds << " s";
+    }
+    ASSERT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text;
+}
+
 TEST_F(Playback, ARunningPlaybackRefusesAnotherStartAndSet)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +138,58 @@ TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortEndsPlayLoopStreamAndScheduleWith
         }
         EXPECT_EQ(aoquad_outputs_wait(outputs, -1), AOQUAD_ERROR_ABORTED);
         EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
+TEST_F(SlowDriver, OnALatentOrSleepyDriverAbortAndCloseWithZeroAfterReturnWithin100msAndTheirCalls)
+{
+    if (std::getenv("DAQMXSIM_LATENCY") == nullptr && std::getenv("DAQMXSIM_WAIT_WAKES") == nullptr)
+        GTEST_SKIP() << "run with DAQMXSIM_LATENCY or DAQMXSIM_WAIT_WAKES=0";
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    // The calls an end makes: the halt, the stop, the count and the clear,
+    // then the levels task's creation, channels, start and write of 0 V.
+    const double ownCalls = 8 * latencySeconds();
+    const TestSignal wave(20000);
+    const std::vector<double> zeros(4, 0.0);
+    for (const char *mode : {"play", "loop", "stream"}) {
+        for (const bool close : {false, true}) {
+            SCOPED_TRACE(std::string(mode) + (close ? ", closed" : ", aborted"));
+            aoquad_outputs *outputs = openOrSkip();
+            if (outputs == nullptr)
+                GTEST_SKIP() << "the simulated chassis has not got this program's settings";
+            ASSERT_EQ(aoquad_outputs_configure(outputs, "after_playback", "zero"), 0);
+            const std::string m = mode;
+            int32 status = 0;
+            std::thread player;
+            if (m == "play") {
+                player = std::thread([&] { status = play(outputs, wave, 10000.0, 0); });
+            } else if (m == "loop") {
+                ASSERT_EQ(loop(outputs, wave), 0) << lastError().text;
+            } else {
+                ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 10000.0, 10000), 0);
+                int32 written = 0;
+                ASSERT_EQ(aoquad_outputs_stream_write(outputs, wave.channel(0), wave.channel(1),
+                                                      wave.channel(2), wave.channel(3), 20000, 0,
+                                                      &written),
+                          AOQUAD_ERROR_TIMED_OUT);
+            }
+            std::this_thread::sleep_for(300ms);
+            const auto t = Clock::now();
+            EXPECT_EQ(close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs), 0)
+                << lastError().text;
+            EXPECT_LT(since(t), 0.1 + ownCalls);
+            EXPECT_EQ(held(), zeros) << "at 0 V when it returns";
+            if (player.joinable()) {
+                player.join();
+                EXPECT_EQ(status, AOQUAD_ERROR_ABORTED);
+            }
+            if (!close) {
+                EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
+                aoquad_outputs_close(outputs);  // its levels task holds the module
+            }
+            opened_.pop_back();
+            EXPECT_EQ(liveTasks(), 0);
+        }
     }
 }
 

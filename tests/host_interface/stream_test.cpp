@@ -263,6 +263,29 @@ TEST_F(Stream, AnAbortBeforeTheGenerationStartedClearsTheTaskItself)
     EXPECT_EQ(liveTasks(), 0);
 }
 
+TEST_F(Stream, AnAbortWhileTheEndStartsTheGenerationEndsTheStream)
+{
+    // The end starts a stream that never filled its buffer; its start is
+    // slow, and an abort comes meanwhile.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const TestSignal s(100);
+    aoquad_outputs *outputs = openOutputs(-1, 1);
+    ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 1000.0, 0), 0);
+    ASSERT_EQ(write(outputs, s, 0, 100), 0);  // the buffer holds 500
+    failWith("DAQmxStartTask=300ms");
+    std::future<int32> ender =
+        std::async(std::launch::async, [outputs] { return aoquad_outputs_stream_end(outputs); });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text;
+    EXPECT_EQ(ender.get(), AOQUAD_ERROR_ABORTED);
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 2.0), AOQUAD_ERROR_ABORTED) << "it has ended";
+    EXPECT_NE(lastError().text.find("before its generation started"), std::string::npos)
+        << lastError().text;
+    EXPECT_EQ(liveTasks(), 0);
+    const double levels[4] = {0, 0, 0, 0};
+    EXPECT_EQ(aoquad_outputs_set(outputs, levels), 0) << "not busy";
+}
+
 TEST_F(Stream, ABlockedWriteHoldsUpNothingAndAnAbortEndsIt)
 {
     const TestSignal s(1000000);

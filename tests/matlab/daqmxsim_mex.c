@@ -2,11 +2,11 @@
  * The simulated chassis's control functions for the Octave tests, in the
  * same simulator instance that the library loads:
  *   daqmxsim_mex('reset'), ('scale', s), ('capture', file), ('timeline',
- *   file), ('trace', file), ('fail', rules), ('devices', spec; '' for the
+ *   file), ('trace', file), ('fail', rules), ('devices', list; '' for the
  *   default layout), ('triggers', schedule), ('fire', terminal): each
  *   returns the simulator's result; ('live') the tasks not yet cleared;
  *   ('outputs') the four levels of cDAQ1Mod1/ao0:3; ('output', channel)
- *   one output's.
+ *   one output's; ('clock') the simulator's clock, as its timeline counts.
  */
 #include "mex.h"
 
@@ -46,6 +46,8 @@ void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[])
         if (daqmxsim_get_output(text, &volts) != 0)
             mexErrMsgIdAndTxt("daqmxsim:usage", "no output %s", text);
         result = volts;
+    } else if (strcmp(command, "clock") == 0) {
+        result = daqmxsim_clock();
     } else if (strcmp(command, "live") == 0) {
         result = daqmxsim_live_tasks();
     } else if (strcmp(command, "outputs") == 0) {

@@ -38,4 +38,27 @@ function test_channels_example()
   assert(daqmxsim_mex('triggers', '') == 0 && daqmxsim_mex('devices', '') == 0);
 end
 
-run_tests({@test_outputs_example, @test_errors_example, @test_channels_example});
+function test_schedule_trial_example()
+  sim = fresh_sim(0);
+  % Where it writes onsets.csv: source runs it in this folder (run would
+  % run it in the examples' own).
+  here = pwd();
+  back = onCleanup(@() cd(here));
+  cd(getenv('AOQUAD_TEST_DIR'));
+  shown = evalc('source(fullfile(getenv(''AOQUAD_EXAMPLES''), ''schedule_trial.m''))');
+  expect(~isempty(strfind(shown, 'tone B x 3 at scan  50000, planned  50000')) && ...
+         ~isempty(strfind(shown, 'as planned')) && isempty(strfind(shown, 'NOT')), 'shown: %s', shown);
+  written = strsplit(strtrim(fileread('onsets.csv')), "\n");
+  delete('onsets.csv');
+  expect(strcmp(written{1}, 'segment,onset_scan,onset_seconds,planned_scan') && ...
+         strcmp(written{5}, 'tone C,110000,NaN,110000'), 'onsets.csv: %s', strjoin(written, ' | '));
+  t = (0:19999)' / 100000;
+  tone = @(hz) repmat(0.5 * sin(2 * pi * hz * t), 1, 4);
+  expect(isequal(read_capture(sim.capture), [tone(440); zeros(30000, 4); repmat(tone(660), 3, 1); ...
+                                              tone(880)]), 'the capture is not the trial');
+  line = timeline_of(sim);
+  expect(rows(line) == 1 && line(1, 4) == 130000, 'one generation of 130000 scans');
+end
+
+run_tests({@test_outputs_example, @test_errors_example, @test_channels_example, ...
+           @test_schedule_trial_example});

@@ -157,6 +157,42 @@ def test_a_stream_of_blocks_of_odd_sizes_is_captured_gapless(sim):
     assert [g.scans for g in read_timeline(sim.timeline)] == [sum(SIZES)]
 
 
+def test_a_stream_that_has_ended_writes_nothing_into_a_later_one(sim):
+    blocks = blocks_of([300, 200])
+    with aoquad.Outputs() as outputs:
+        with outputs.stream(rate=10_000) as first:
+            first.write(blocks[0])
+        later = outputs.stream(rate=10_000)
+        for stale in (first, first):  # refused, and again
+            with pytest.raises(aoquad.DaqError) as raised:
+                stale.write(blocks[0])
+            assert raised.value.code == aoquad.ERROR_NO_STREAM
+        assert first.written == 300
+        first.end()  # nothing to end: the later stream goes on
+        later.write(blocks[1])
+        later.end()
+        assert later.wait() and later.status == 0
+        assert later.written == later.generated == 200
+    assert [g.scans for g in read_timeline(sim.timeline)] == [300, 200]
+    assert np.array_equal(captured(sim)[300:], as_played(blocks[1:]))
+
+
+def test_a_stream_that_failed_raises_its_failure_after_a_later_one_began(sim):
+    sim.daqmxsim_set_time_scale(1.0)
+    with aoquad.Outputs() as outputs:
+        first = outputs.stream(rate=10_000, buffer=1000)
+        first.write(signal_of(1000))  # starts it; nothing follows: it runs dry
+        with pytest.raises(aoquad.DaqError) as raised:
+            first.wait()
+        assert raised.value.code == UNDERFLOW
+        later = outputs.stream(rate=10_000)
+        with pytest.raises(aoquad.DaqError) as raised:
+            first.write(signal_of(100))
+        assert raised.value.code == UNDERFLOW
+        assert not later.done and later.written == 0
+        later.abort()
+
+
 def test_play_blocks_streams_a_generator(sim):
     blocks = blocks_of([5000] * 7 + [11])
     with aoquad.Outputs() as outputs:

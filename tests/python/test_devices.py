@@ -29,8 +29,8 @@ EXPECTED = [aoquad.Device("cDAQ1", "cDAQ-9178", ()),
 def layout(sim):
     sim.daqmxsim_set_devices.argtypes = [ctypes.c_char_p]
 
-    def use(spec):
-        assert sim.daqmxsim_set_devices(spec.encode() if spec is not None else None) == 0
+    def use(devices):
+        assert sim.daqmxsim_set_devices(devices.encode() if devices is not None else None) == 0
 
     yield use
     use(None)

@@ -6,6 +6,7 @@ build's `bin`, so that whatever an example leaves behind shows."""
 import os
 import subprocess
 import sys
+import time
 import wave
 from pathlib import Path
 
@@ -29,9 +30,7 @@ class Scratch:
         self.timeline = root / "timeline.csv"
         self.trace = root / "trace.txt"
 
-    def run(self, *command, fail=None, timeout=120, **settings):
-        """Runs the command; `settings` are more of the simulator's
-        (devices="..." for DAQMXSIM_DEVICES)."""
+    def environment(self, fail=None, **settings):
         env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
         env.update(PYTHONPATH="python", DAQMXSIM_TIME_SCALE="0",
                    DAQMXSIM_CAPTURE=str(self.capture), DAQMXSIM_TIMELINE=str(self.timeline),
@@ -39,9 +38,20 @@ class Scratch:
         env.update({f"DAQMXSIM_{name.upper()}": value for name, value in settings.items()})
         if fail:
             env["DAQMXSIM_FAIL"] = fail
-        return subprocess.run([str(c) for c in command], cwd=self.work, env=env,
-                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=timeout)
+        return env
+
+    def run(self, *command, fail=None, timeout=120, **settings):
+        """Runs the command; `settings` are more of the simulator's
+        (devices="..." for DAQMXSIM_DEVICES)."""
+        return subprocess.run([str(c) for c in command], cwd=self.work,
+                              env=self.environment(fail, **settings), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def start(self, *command, **settings):
+        """Starts the command with a pipe for its standard input."""
+        return subprocess.Popen([str(c) for c in command], cwd=self.work,
+                                env=self.environment(**settings), stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
     def python(self, example, *args, **kwargs):
         return self.run(sys.executable, f"examples/python/{example}", *args, **kwargs)
@@ -182,3 +192,47 @@ def test_trigger(scratch):
     assert "trigger(/cDAQ1/PFI0)" in trace
     assert trace.rstrip().splitlines()[-3].startswith("DAQmxWriteAnalogF64(")
     assert "[0, 0]" in trace.rstrip().splitlines()[-3]
+
+
+def tone_of(hz, n, amplitude, rate=100_000):
+    """As the examples make them."""
+    t = np.arange(n) / rate
+    return np.tile(amplitude * np.sin(2 * np.pi * hz * t), (4, 1))
+
+
+def test_schedule_trial(scratch):
+    run = scratch.python("schedule_trial.py")
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.splitlines()
+    assert lines == ["tone A     at scan      0 (?), planned 0",
+                     "pause      at scan  20000 (?), planned 20000",
+                     "tone B x 3 at scan  50000 (?), planned 50000",
+                     "tone C     at scan 110000 (?), planned 110000",
+                     "as planned"]
+    rows = (scratch.work / "onsets.csv").read_text().splitlines()
+    assert rows[0] == "segment,onset_scan,onset_seconds,planned_scan"
+    assert rows[3] == "tone B x 3,50000,,50000"  # no seconds at time scale 0
+    expected = np.concatenate([tone_of(440, 20_000, 0.5), np.zeros((4, 30_000)),
+                               np.tile(tone_of(660, 20_000, 0.5), 3), tone_of(880, 20_000, 0.5)],
+                              axis=1)
+    assert np.array_equal(scratch.samples(), expected.T)
+    assert scratch.generations() == [(130_000, 0)]
+    assert scratch.left_behind() == ["onsets.csv"]
+
+
+def test_schedule_until_key(scratch):
+    process = scratch.start(sys.executable, "examples/python/schedule_until_key.py",
+                            time_scale="1")
+    assert process.stdout.readline() == "press Enter to replace the probe\n"
+    time.sleep(0.45)
+    out, err = process.communicate("\n", timeout=60)
+    assert process.returncode == 0, err
+    passes, latency = out.splitlines()
+    count = int(passes.split()[3])
+    assert passes == f"the probe played {count} passes" and count >= 4
+    # At most one buffer (0.5 s) and one pass (0.1 s) after the key.
+    milliseconds = float(latency.split()[3])
+    assert latency.startswith("the target began ") and 0 <= milliseconds <= 650, latency
+    probe, target = tone_of(500, 10_000, 0.3), tone_of(1000, 10_000, 0.8)
+    expected = np.concatenate([np.tile(probe, count), target], axis=1)
+    assert np.array_equal(scratch.samples(), expected.T)

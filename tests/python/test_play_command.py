@@ -448,7 +448,7 @@ def test_loop_refuses_a_file_longer_than_it_holds(tmp_path, run_play, via):
 
 
 @pytest.mark.parametrize("args", [
-    [], ["a.wav", "b.wav"], ["--rate", "fast", "a.wav"], ["--rate"], ["--volts", "1", "a.wav"],
+    [], ["--loop", "a.wav", "b.wav"], ["--rate", "fast", "a.wav"], ["--rate"], ["--volts", "1", "a.wav"],
     ["--block", "-3", "a.wav"], ["--block", "1.5", "a.wav"], ["--loud", "a.wav"],
     ["--repeat", "0", "a.wav"], ["--repeat", "2.5", "a.wav"], ["--gain", "loud", "a.wav"],
     ["--gain", "nan", "a.wav"], ["--gain", "1e999", "a.wav"], ["--loop", "--repeat", "2", "a.wav"],
@@ -544,15 +544,21 @@ EXAMPLES = [Path(__file__).resolve().parents[2] / "examples" / "sh" / name
             for name in ("play_file.sh", "play_pipe.sh", "repeat_gain.sh", "loop.sh")]
 
 
-@pytest.mark.parametrize("example", EXAMPLES, ids=lambda path: path.name)
-def test_the_shell_examples_play(tmp_path, example):
-    """The examples of the shell player's page, as a user runs them."""
+def run_shell_example(tmp_path, example):
+    """Runs a shell example in tmp_path as a user does, with aoquad-run on
+    the PATH, capturing into tmp_path at time scale 0."""
     program = Path(built("AOQUAD_RUN"))
     env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
     env.update(PATH=f"{program.parent}{os.pathsep}{env.get('PATH', '')}",
                DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(tmp_path / "capture.wav"),
                DAQMXSIM_TIMELINE=str(tmp_path / "timeline.csv"))
-    run = subprocess.run(["sh", example], cwd=tmp_path, env=env, stdin=subprocess.DEVNULL,
-                         capture_output=True, text=True, timeout=120)
+    return subprocess.run(["sh", example], cwd=tmp_path, env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=120)
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda path: path.name)
+def test_the_shell_examples_play(tmp_path, example):
+    """The examples of the shell player's page, as a user runs them."""
+    run = run_shell_example(tmp_path, example)
     assert run.returncode == 0, run.stderr
     assert len(captured(tmp_path)) > 0

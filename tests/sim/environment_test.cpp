@@ -171,13 +171,13 @@ TEST(EnvironmentTest, DevicesFromTheEnvironmentMakeTheLayout)
     EXPECT_EQ(deviceNames(), CHASSIS ", " MODULE);
 }
 
-// A spec that cannot be used is never ignored: every call fails, quoting
+// A devices setting that cannot be used is never ignored: every call fails, quoting
 // it, until the control call sets devices that can be used.
 TEST(EnvironmentTest, DevicesThatCannotBeUsedFailEveryCallUntilSetAgain)
 {
-    const std::string spec = CHASSIS "=cDAQ-9178;" CHASSIS "Mod9=NI 9263";
-    setVariable("DAQMXSIM_DEVICES", spec);
-    const std::string text = "Simulated driver: the devices \"" + spec +
+    const std::string devices = CHASSIS "=cDAQ-9178;" CHASSIS "Mod9=NI 9263";
+    setVariable("DAQMXSIM_DEVICES", devices);
+    const std::string text = "Simulated driver: the devices \"" + devices +
                              "\" from DAQMXSIM_DEVICES cannot be used: the module " CHASSIS
                              "Mod9 is in slot 9, which the cDAQ-9178 " CHASSIS
                              " has not got (its slots are 1 to 8)." +

@@ -3,6 +3,8 @@
 // with valid use, an invalid handle or device, and the wrong state.
 #include "sim_fixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -129,6 +131,43 @@ TEST_F(HostFunctionsTest, StateFollowsARegeneratingGeneration)
     EXPECT_EQ(ended.generated, 40u);
     EXPECT_EQ(ended.done, 1u);
     EXPECT_EQ(ended.space, 0u);  // done but not stopped: no writes yet
+}
+
+// A done callback that takes its time, and reads whether its own task is
+// done meanwhile.
+struct SlowDone {
+    std::atomic<bool> running{false};
+    bool32 doneInside = 0;
+};
+int32 DAQMX_CALLBACK slowDone(TaskHandle task, int32, void *data)
+{
+    SlowDone &slow = *static_cast<SlowDone *>(data);
+    slow.running = true;
+    DAQmxIsTaskDone(task, &slow.doneInside);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return 0;
+}
+
+// A task that says it is done has its status ready: a wait returns it at
+// once, also while the done callback of the generation still runs.
+TEST_F(HostFunctionsTest, ATaskThatSaysItIsDoneIsWaitedForAtOnce)
+{
+    TaskHandle task = makeTimedTask(10, 1000);
+    SlowDone slow;
+    ASSERT_EQ(DAQmxRegisterDoneEvent(task, 0, slowDone, &slow), 0);
+    ASSERT_EQ(write(task, ramp(10)), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    for (;;) {
+        bool32 done = 0;
+        ASSERT_EQ(DAQmxIsTaskDone(task, &done), 0);
+        if (done) {
+            EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 0), 0) << errorText();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(slow.running) << "done once the callback has begun";
+    EXPECT_EQ(slow.doneInside, 1u) << "the callback's own task is done";
 }
 
 TEST_F(HostFunctionsTest, TaskControlStartsCommitsAndAborts)

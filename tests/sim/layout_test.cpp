@@ -1,4 +1,4 @@
-// Layouts of the simulated chassis: the devices setting and the specs it
+// Layouts of the simulated chassis: the devices setting and the lists it
 // refuses, tasks over several modules of one chassis, what a started task
 // holds, and the levels of every output.
 #include "sim_fixture.h"
@@ -40,7 +40,7 @@ using LayoutTest = SimTest;
 TEST_F(LayoutTest, ASpecListsItsDevicesInItsOrderAndEachOfThemAnswers)
 {
     struct Case {
-        const char *spec;
+        const char *devices;
         std::string names;
         std::vector<std::string> products;
     };
@@ -55,8 +55,8 @@ TEST_F(LayoutTest, ASpecListsItsDevicesInItsOrderAndEachOfThemAnswers)
         {"empty_chassis=cDAQ-9181", "empty_chassis", {"cDAQ-9181"}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec ? c.spec : "NULL");
-        ASSERT_EQ(daqmxsim_set_devices(c.spec), 0);
+        SCOPED_TRACE(c.devices ? c.devices : "NULL");
+        ASSERT_EQ(daqmxsim_set_devices(c.devices), 0);
         EXPECT_EQ(deviceNames(), c.names);
         const std::vector<std::string> names = splitNames(c.names);
         ASSERT_EQ(names.size(), c.products.size());
@@ -77,7 +77,7 @@ TEST_F(LayoutTest, ASpecListsItsDevicesInItsOrderAndEachOfThemAnswers)
 TEST_F(LayoutTest, ASpecThatCannotBeUsedFailsEveryCallQuotingIt)
 {
     struct Case {
-        const char *spec;
+        const char *devices;
         const char *reason;
     };
     const Case cases[] = {
@@ -111,9 +111,9 @@ TEST_F(LayoutTest, ASpecThatCannotBeUsedFailsEveryCallQuotingIt)
         {"cDAQ1/ao0=NI 9263", "\"cDAQ1/ao0\" is no device name: a name has letters, digits, '_' and '-'"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.spec);
-        EXPECT_EQ(daqmxsim_set_devices(c.spec), -1);
-        const std::string text = std::string("Simulated driver: the devices \"") + c.spec +
+        SCOPED_TRACE(c.devices);
+        EXPECT_EQ(daqmxsim_set_devices(c.devices), -1);
+        const std::string text = std::string("Simulated driver: the devices \"") + c.devices +
                                  "\" from daqmxsim_set_devices cannot be used: " + c.reason + "." + kBadSetting;
         EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
         EXPECT_EQ(errorText(), text);
@@ -125,7 +125,7 @@ TEST_F(LayoutTest, ASpecThatCannotBeUsedFailsEveryCallQuotingIt)
         EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), -209800);
         EXPECT_EQ(errorText(), text);
     }
-    // Only a spec that can be used puts it right.
+    // Only a devices setting that can be used puts it right.
     ASSERT_EQ(daqmxsim_set_devices(LAB), 0);
     EXPECT_EQ(DAQmxSelfTestDevice("cDAQ9Mod1"), 0);
 }

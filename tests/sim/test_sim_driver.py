@@ -182,8 +182,8 @@ def test_a_script_finds_the_labs_modules_and_plays_two_of_them_in_one_task(lib, 
     device, its category, a chassis's modules, a module's most rate and
     ranges) and plays one task over the two modules it found."""
     chassis = os.environ["AOQUAD_CHASSIS"]
-    spec = f"{chassis}=cDAQ-9178;{chassis}Mod5=NI 9264;{chassis}Mod2=NI 9263;net=cDAQ-9181"
-    assert lib.daqmxsim_set_devices(spec.encode()) == 0
+    layout = f"{chassis}=cDAQ-9178;{chassis}Mod5=NI 9264;{chassis}Mod2=NI 9263;net=cDAQ-9181"
+    assert lib.daqmxsim_set_devices(layout.encode()) == 0
     assert lib.daqmxsim_set_time_scale(ctypes.c_double(0.0)) == 0
     capture = str(tmp_path / "capture.wav")
     assert lib.daqmxsim_set_capture(capture.encode()) == 0

@@ -1,7 +1,8 @@
 """aoquad-run.exe play under wine, on the simulated chassis, with our own
-WAV reader (the Windows builds have no libsndfile): a WAV file and the same
-WAV through a pipe on standard input play, and the capture holds their
-samples as volts (16-bit: divided by 32768).
+WAV reader (the Windows builds have no libsndfile): a WAV file, the same
+WAV through a pipe on standard input, and the file twice back to back with
+a gap and its onsets play, and the capture holds their samples as volts
+(16-bit: divided by 32768).
 
 usage: play_test.py WORK_DIR PROGRAM SOUND RUNNER [RUNNER_ARG...]
   with the source tree's python/ on PYTHONPATH (for its WAV reader)"""
@@ -21,20 +22,20 @@ capture = work / "capture.wav"
 expected = np.asarray(read_wav(sound).samples)
 
 
-def play(argument, **kwargs):
+def play(argument, *more, expect=expected, **kwargs):
     capture.unlink(missing_ok=True)
     env = {k: v for k, v in os.environ.items() if not k.startswith("DAQMXSIM_")}
     # Wine takes a path from / on its drive Z:, which is the root.
     env.update(DAQMXSIM_TIME_SCALE="0", DAQMXSIM_CAPTURE=str(capture))
-    run = subprocess.run([*runner, program, "play", argument], env=env, capture_output=True,
-                         cwd=work, timeout=120, **kwargs)
+    run = subprocess.run([*runner, program, "play", *more, argument], env=env,
+                         capture_output=True, cwd=work, timeout=120, **kwargs)
     if run.returncode != 0:
         sys.exit(f"aoquad-run.exe play {argument} exited {run.returncode}:\n"
                  f"{run.stdout.decode(errors='replace')}{run.stderr.decode(errors='replace')}")
     played = np.asarray(read_wav(capture).samples)
-    if not np.array_equal(played, expected):
+    if not np.array_equal(played, expect):
         sys.exit(f"aoquad-run.exe play {argument}: the capture ({played.shape}) is not "
-                 f"{sound.name} ({expected.shape})")
+                 f"{sound.name} ({expect.shape})")
 
 
 play(str(sound))
@@ -53,4 +54,14 @@ try:
 finally:
     os.close(reader)
     os.waitpid(pid, 0)
-print(f"aoquad-run.exe play: {sound.name} played from a file and from a pipe")
+# Twice, back to back with 10 ms of 0 V between, and where each began.
+rate = read_wav(sound).rate
+gap = np.zeros((round(0.01 * rate), expected.shape[1]))
+play(str(sound), "--gap", "0.01", "--onsets", "onsets.csv", str(sound),
+     expect=np.concatenate([expected, gap, expected]))
+rows = (work / "onsets.csv").read_text().splitlines()
+if rows != ["file,onset_scan,onset_seconds,scans_played",
+            f"{sound},0,nan,{len(expected)}",
+            f"{sound},{len(expected) + len(gap)},nan,{len(expected)}"]:
+    sys.exit(f"aoquad-run.exe play --onsets wrote {rows}")
+print(f"aoquad-run.exe play: {sound.name} played from a file, from a pipe and twice in a row")
