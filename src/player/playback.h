@@ -117,8 +117,10 @@ struct Playback {
     bool firstScanOutOfRange(float64 minVolts, float64 maxVolts, std::int64_t &first) const;
 
     // Interleaves `count` scans from scan `first` of the playback (the
-    // signal's scan `first` modulo nObs) into the scratch block, in pieces,
-    // and writes them, waiting for room in slices (not at all before the
+    // signal's scan `first` modulo nObs) into `dest`, in pieces. False when
+    // an abort was asked for.
+    bool interleave(float64 *dest, std::int64_t first, std::int64_t count) const;
+    // Interleaves them into the scratch block and writes them, waiting for room in slices (not at all before the
     // start). False on an error, in `out`, or when an abort was asked for.
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                Outcome &out);
@@ -130,6 +132,9 @@ struct Playback {
     // playback, waiting for room in slices (not at all before the start).
     bool writeScratch(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                       Outcome &out);
+    // Writes the `count` scans of `data` (interleaved), as writeScratch does.
+    bool writeBlock(const driver::Binding &binding, const float64 *data, std::int64_t first,
+                    std::int64_t count, Outcome &out) const;
     // The next block, cut short at scan `upTo`.
     bool writeNextBlock(const driver::Binding &binding, std::int64_t upTo, Outcome &out);
     // Whether scans are still to be written from the caller's arrays (never
