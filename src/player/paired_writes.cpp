@@ -16,13 +16,16 @@ namespace {
 constexpr std::int64_t kFewestSamples = std::int64_t(1) << 14;
 // The second thread's block takes at most this much memory (4 MiB).
 constexpr std::int64_t kMostSamples = std::int64_t(1) << 19;
-// How long a thread looks at the turn before it sleeps: at time scale 0
-// the turn comes within microseconds, sooner than a sleep and a wake-up;
-// in real time a thread waits for the driver's room far longer, asleep.
-constexpr double kSpinSeconds = 0.00005;
+// How long a thread looks at the turn before it sleeps: where the driver
+// takes blocks as fast as they come (time scale 0) the turn comes within
+// microseconds, sooner than a sleep and a wake-up; where it takes them in
+// real time a thread waits for the other's room far longer, asleep. So a
+// thread whose last wait was longer than the spin looks only briefly.
+constexpr double kSpinSeconds = 0.0005;
+constexpr double kBriefSpinSeconds = 0.00002;
 // How often a sleeping thread looks at the abort: the player's abort
 // notifies the player's state, not the pair's.
-constexpr double kLookSeconds = 0.01;
+constexpr double kLookSeconds = 0.02;
 
 void pause()
 {
@@ -63,20 +66,31 @@ std::int64_t PairedWrites::countOf(std::int64_t block) const
     return p_.total == kUntilStopped ? p_.block : std::min(p_.block, p_.total - first);
 }
 
-bool PairedWrites::awaitTurn(std::int64_t block)
+bool PairedWrites::awaitTurn(std::int64_t block, double &lastWait)
 {
-    if (turn_.load(std::memory_order_acquire) != block && !quit_.load(std::memory_order_relaxed)) {
-        const double until = monotonicSeconds() + kSpinSeconds;
-        while (turn_.load(std::memory_order_acquire) != block && monotonicSeconds() < until)
+    if (turn_.load(std::memory_order_acquire) == block) {
+        lastWait = 0;
+    } else if (!quit_.load(std::memory_order_relaxed)) {
+        const double from = monotonicSeconds();
+        const double until = from + (lastWait > kSpinSeconds ? kBriefSpinSeconds : kSpinSeconds);
+        double now = from;
+        while (turn_.load(std::memory_order_acquire) != block && now < until) {
             pause();
+            now = monotonicSeconds();
+        }
+        lastWait = now - from;  // longer, should it sleep
     }
+    const double slept = monotonicSeconds();
     ScopedLock hold(lock_);
     for (;;) {
         // The worker's failure first: the second thread writes nothing after it.
         if (quit_.load(std::memory_order_relaxed))
             return false;
-        if (turn_.load(std::memory_order_acquire) == block)
+        if (turn_.load(std::memory_order_acquire) == block) {
+            if (lastWait > kBriefSpinSeconds)
+                lastWait += monotonicSeconds() - slept;
             return true;
+        }
         if (otherFailed_ || otherEnded_ || p_.stopped())
             return false;
         changed_.waitFor(hold, kLookSeconds);
@@ -95,9 +109,10 @@ void PairedWrites::run(void *self) { static_cast<PairedWrites *>(self)->writeOdd
 void PairedWrites::writeOdd()
 {
     Outcome outcome;
+    double lastWait = 0;
     for (std::int64_t j = 1; exists(j); j += 2) {
         const std::int64_t first = firstOf(j), count = countOf(j);
-        if (!p_.interleave(block_.get(), first, count) || !awaitTurn(j))
+        if (!p_.interleave(block_.get(), first, count) || !awaitTurn(j, lastWait))
             break;
         if (!p_.writeBlock(binding_, block_.get(), first, count, outcome))
             break;
@@ -120,7 +135,7 @@ bool PairedWrites::writeNext(Outcome &out)
     const std::int64_t j = own_;
     if (!exists(j)) {
         // The second thread has the last block.
-        if (!awaitTurn(j))
+        if (!awaitTurn(j, workerWait_))
             return otherFailure(out);
         p_.next = p_.total;
         return true;
@@ -128,7 +143,7 @@ bool PairedWrites::writeNext(Outcome &out)
     const std::int64_t first = firstOf(j), count = countOf(j);
     if (!p_.interleave(p_.scratch.get(), first, count))
         return false;
-    if (!awaitTurn(j))
+    if (!awaitTurn(j, workerWait_))
         return otherFailure(out);
     if (!p_.writeBlock(binding_, p_.scratch.get(), first, count, out)) {
         quit_.store(true, std::memory_order_relaxed);

@@ -59,8 +59,10 @@ private:
     bool exists(std::int64_t block) const;
     std::int64_t countOf(std::int64_t block) const;
     // Until block `block` is the next to write (true), or the second thread
-    // failed or ended, an abort, or the worker quit (false).
-    bool awaitTurn(std::int64_t block);
+    // failed or ended, an abort, or the worker quit (false). `lastWait`:
+    // the caller's last wait, in seconds (a long one: it spins briefly), and
+    // then this one's.
+    bool awaitTurn(std::int64_t block, double &lastWait);
     void passTurn(std::int64_t next);
     // After a turn that did not come: false, with the second thread's
     // failure in `out` when it failed.
@@ -70,6 +72,7 @@ private:
     Playback &p_;
     std::int64_t base_ = 0;   // the playback's next scan when the pair began
     std::int64_t own_ = 0;    // the worker's next block (even)
+    double workerWait_ = 0;   // the worker's last wait for its turn, in seconds
     SampleArray block_;       // the second thread's block
     Mutex lock_;
     CondVar changed_;
