@@ -9,9 +9,12 @@
 #include <stdint.h>
 
 typedef struct SampleSpan {
-    double low, high; /* of the values that are not NaN */
-    int nan;          /* one of them is NaN */
-    int empty;        /* no values */
+    /* Of the values that are not NaN; with a NaN among them they may
+     * leave some out, which does not matter: such a span is out of range
+     * whatever its extremes. */
+    double low, high;
+    int nan;   /* one of them is NaN */
+    int empty; /* no values */
 } SampleSpan;
 
 /* The span of n doubles, and of n little-endian floats of 4 and 8 bytes,
