@@ -409,14 +409,18 @@ def test_a_driver_warning_is_said_and_the_playback_succeeds(tmp_path, run_play, 
     assert np.array_equal(captured(tmp_path), np.tile(expected, (2 if options else 1, 1)))
 
 
-def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
+# Blocks of 3 scans: each read decoded scan by scan, not four at a time.
+@pytest.mark.parametrize("options, value, said", [
+    ([], 1.5, "1.5 V"), (["--block", "3"], 1.5, "1.5 V"), ([], np.nan, "nan V")])
+def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play,
+                                                                          options, value, said):
     samples = np.random.default_rng(5).uniform(-0.9, 0.9, (5000, 4)).astype(np.float32)
-    samples[3210, 2] = 1.5
+    samples[3210, 2] = value
     reader = pipe_of(wav_bytes(samples, 8000))
-    code, out, err = finish(run_play("--volts=-1,1", "-", stdin=reader))
+    code, out, err = finish(run_play(*options, "--volts=-1,1", "-", stdin=reader))
     os.close(reader)
     assert code == 1 and err.count("\n") == 1, err
-    assert "standard input: scan 3210 (at 0.40125 s) on ao2 is 1.5 V" in err
+    assert f"standard input: scan 3210 (at 0.40125 s) on ao2 is {said}" in err
     assert np.array_equal(captured(tmp_path), samples[:3210])
 
 
