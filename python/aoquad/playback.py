@@ -228,9 +228,22 @@ class EndedPlayback(Playback):
 
     def __exit__(self, kind, error, trace) -> None:
         if kind is None:
-            self.end()
+            try:
+                self._conclude()
+            except BaseException:
+                # A refused end (one scan of a stream, say) would leave it
+                # under way, the outputs busy: what the block began ends.
+                self._stop_quietly()
+                raise
             self.wait()
             return
+        self._stop_quietly()
+
+    def _conclude(self) -> None:
+        """What leaving the block normally does before the wait."""
+        self.end()
+
+    def _stop_quietly(self) -> None:
         try:
             self._stop()
         except DaqError:

@@ -122,10 +122,10 @@ class Schedule(EndedPlayback):
         # Adds from several threads: their numbers and arrays in step.
         self._lock = threading.Lock()
 
-    def __exit__(self, kind, error, trace) -> None:
-        if kind is None and not self._started and self.segments and self._current():
+    def _conclude(self) -> None:
+        if not self._started and self.segments and self._current():
             self.start()
-        super().__exit__(kind, error, trace)
+        self.end()
 
     def add(self, signal: ArrayLike, repeats: Optional[int] = 1) -> Segment:
         """Appends a segment: `signal` (a (k, n) array or k 1-D arrays, one

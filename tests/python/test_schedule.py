@@ -122,6 +122,17 @@ def test_an_exception_inside_the_with_aborts_the_schedule(sim):
         outputs.set([0, 0, 0, 0])  # nothing runs any more
 
 
+def test_a_with_block_whose_start_is_refused_leaves_nothing_under_way(sim):
+    # One scan cannot be played: the start on the way out is refused, and
+    # the schedule must not stay behind, keeping the outputs busy.
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        with pytest.raises(aoquad.InvalidArgumentError, match="holds 1 scan"):
+            with outputs.schedule(10_000) as s:
+                s.add(np.zeros((4, 1)))
+        assert s.status == aoquad.ERROR_ABORTED
+        outputs.set([0, 0, 0, 0])  # nothing runs any more
+
+
 def test_ctrl_c_aborts_a_schedule_within_100_ms(sim):
     sim.daqmxsim_set_time_scale(1.0)
     with aoquad.Outputs(volts=(-1, 1)) as outputs:
