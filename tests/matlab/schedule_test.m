@@ -100,6 +100,31 @@ function test_the_toolbox_keeps_each_matrix_until_it_is_released()
   o.close();
 end
 
+function test_an_ended_schedule_leaves_the_matrices_of_later_playbacks_alone()
+  % An add of a schedule that has ended is refused; the matrices the
+  % toolbox keeps for the playback that runs now stay kept.
+  sim = fresh_sim(0.2);
+  o = aoquad.Outputs([], [-1 1]);
+  before = o.schedule(10000);
+  before.finish();  % ended with no segment
+  later = o.schedule(10000);
+  later.add(made_and_forgotten(3000, 11));
+  later.start();
+  expect_error(@() before.add(part_of(10, 12)), 'aoquad:DaqError', -1000008);
+  expect(~isempty(o.Kept{1}), 'the later schedule''s matrix was let go of');
+  junk = ones(3000, 4) * 0.75;  % reuses freed memory, if any was freed
+  later.finish();
+  p = o.start(made_and_forgotten(3000, 13), 10000);
+  expect_error(@() before.add(part_of(10, 12)), 'aoquad:DaqError', -1000008);
+  expect(~isempty(o.Kept{1}), 'the started playback''s matrix was let go of');
+  junk = ones(3000, 4) * 0.75;
+  p.wait();
+  expect(isequal(read_capture(sim.capture), ...
+                 [made_and_forgotten(3000, 11); made_and_forgotten(3000, 13)]), ...
+         'the capture differs');
+  o.close();
+end
+
 function test_refusals_and_running_dry()
   sim = fresh_sim(1);
   o = aoquad.Outputs([], [-1 1]);
@@ -128,4 +153,5 @@ end
 run_tests({@test_segments_back_to_back_with_their_onsets, ...
            @test_a_looping_segment_replaced_in_real_time, ...
            @test_the_toolbox_keeps_each_matrix_until_it_is_released, ...
+           @test_an_ended_schedule_leaves_the_matrices_of_later_playbacks_alone, ...
            @test_refusals_and_running_dry});
