@@ -254,11 +254,12 @@ class EndedPlayback(Playback):
         Returns at once (wait() waits for that end). Does nothing once it
         has ended, failed or been aborted; wait() and status tell how it
         ended."""
-        if self._ended or not self._current():
-            return
         lib = self._outputs._lib
-        status = self._end(self._outputs._handle_value())
-        text = last_error(lib) if status != 0 else ""
+        with self._outputs._switch:
+            if self._ended or not self._current():
+                return
+            status = self._end(self._outputs._handle_value())
+            text = last_error(lib) if status != 0 else ""
         if status == ERROR_NO_STREAM and self.done:
             return
         if status < 0:

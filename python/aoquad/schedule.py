@@ -145,7 +145,7 @@ class Schedule(EndedPlayback):
         addresses = _library.channel_array([channel.ctypes.data for channel in channels])
         number = ctypes.c_int64(-1)
         lib = outputs._lib
-        with self._lock:
+        with outputs._switch, self._lock:
             self._refuse_if_replaced(REPLACED.format("add"))
             status = self._add(outputs._handle_value(), addresses, len(channels), scans, count,
                                ctypes.byref(number))
@@ -165,8 +165,9 @@ class Schedule(EndedPlayback):
         InvalidArgumentError when they hold fewer than 2 scans (the
         schedule goes on), DaqError ERROR_BUSY once started."""
         lib = self._outputs._lib
-        self._refuse_if_replaced(REPLACED.format("start"))
-        check(lib, self._start(self._outputs._handle_value()))
+        with self._outputs._switch:
+            self._refuse_if_replaced(REPLACED.format("start"))
+            check(lib, self._start(self._outputs._handle_value()))
         self._started = True
 
 

@@ -257,3 +257,52 @@ def test_a_schedule_that_has_ended_adds_nothing_to_a_later_one(sim):
         assert later.wait() and later.status == 0 and later.generated == 200
     assert [g.scans for g in read_timeline(sim.timeline)] == [300, 200]
     assert np.array_equal(captured(sim)[300:], later_part.T)
+
+
+
+@pytest.mark.parametrize("call, told", [("add", aoquad.ERROR_NO_STREAM),
+                                         ("start", aoquad.ERROR_NO_STREAM), ("end", None)])
+def test_a_call_racing_the_begin_of_the_next_schedule_never_reaches_it(sim, call, told):
+    # Thread A's call has found its schedule current when thread B aborts
+    # it and begins the next one: the call is its own schedule's (aborted),
+    # never the next one's.
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        first = outputs.schedule(10_000)
+        own = part(300, 16)
+        if call != "add":
+            first.add(own)
+        name = "_" + call
+        real = getattr(first, name)
+        reached, begun = threading.Event(), threading.Event()
+
+        def held_up(*arguments):
+            reached.set()
+            begun.wait(0.5)  # until the next schedule has begun, if it can meanwhile
+            return real(*arguments)
+
+        setattr(first, name, held_up)
+        outcome = []
+
+        def racing():
+            try:
+                first.add(own) if call == "add" else getattr(first, call)()
+                outcome.append(None)
+            except aoquad.DaqError as error:
+                outcome.append(error.code)
+
+        a = threading.Thread(target=racing)
+        a.start()
+        assert reached.wait(5)
+        first.abort()
+        later = outputs.schedule(10_000)
+        begun.set()
+        a.join()
+        assert outcome == [told]
+        later_part = part(200, 17)
+        later.add(later_part)
+        later.start()
+        later.end()
+        assert later.wait() and later.status == 0 and later.generated == 200
+        assert [segment.number for segment in later.segments] == [0]
+    assert [g.scans for g in read_timeline(sim.timeline)] == [200]
+    assert np.array_equal(captured(sim), later_part.T)
