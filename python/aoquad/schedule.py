@@ -117,7 +117,7 @@ class Schedule(EndedPlayback):
         self._started = False
         # The arrays of each segment not yet released, by its number: the
         # Outputs hold this dict while the schedule may read them.
-        self._kept: Dict[int, Tuple[np.ndarray, ...]] = {}
+        self._kept: Dict[object, Tuple[np.ndarray, ...]] = {}
         self._released = 0
         # Adds from several threads: their numbers and arrays in step.
         self._lock = threading.Lock()
@@ -147,12 +147,18 @@ class Schedule(EndedPlayback):
         lib = outputs._lib
         with outputs._switch, self._lock:
             self._refuse_if_replaced(REPLACED.format("add"))
+            # Kept before the call, so that Ctrl+C landing right after it
+            # cannot free what the library reads (kept then to the end).
+            pending = object()
+            self._kept[pending] = channels
             status = self._add(outputs._handle_value(), addresses, len(channels), scans, count,
                                ctypes.byref(number))
+            if status < 0:
+                del self._kept[pending]
             if status == ERROR_INVALID_ARGUMENT:
                 raise out_of_range(channels, outputs.volts, outputs._names, last_error(lib))
             check(lib, status)
-            self._kept[number.value] = channels
+            self._kept[number.value] = self._kept.pop(pending)
             segment = Segment(self, number.value, scans, count or None)
             self.segments.append(segment)
             self._release_read()

@@ -174,6 +174,35 @@ def test_the_package_keeps_each_segments_arrays_until_it_is_released(sim):
     assert np.array_equal(captured(sim), np.concatenate(expected, axis=1).T)
 
 
+def test_an_interrupt_right_after_the_librarys_add_leaves_its_arrays_kept(sim):
+    first, caught = part(400, 18), part(500, 19)
+    expected = np.concatenate([first, caught], axis=1)
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        with outputs.schedule(20_000) as s:
+            s.add(first)
+            real = s._add
+
+            def interrupted(*arguments):
+                real(*arguments)
+                raise KeyboardInterrupt  # as Ctrl+C landing right after the call
+
+            s._add = interrupted
+            kept = weakref.ref(caught)
+            try:
+                s.add(caught)
+            except KeyboardInterrupt:
+                pass  # a program that carries on after Ctrl+C
+            del caught
+            gc.collect()
+            assert kept() is not None  # the library reads it
+            np.full((4, 500), 0.75)  # reuses freed memory, if any was freed
+            s._add = real
+            s.start()
+        gc.collect()
+        assert kept() is None  # let go of once the schedule has ended
+    assert np.array_equal(captured(sim), expected.T)
+
+
 def test_segments_from_another_thread_come_in_order_and_running_dry_says_where(sim):
     sim.daqmxsim_set_time_scale(1.0)
     parts = [part(1000 + 13 * i, 200 + i) for i in range(20)]
