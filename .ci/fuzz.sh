@@ -33,7 +33,7 @@ for target in channel_list fault_rules layout_spec trigger_schedule host_channel
     # The reader is C: its files are compiled as C, then linked.
     play=$root/apps/aoquad-run
     reader=()
-    for source in sound_file sound_file_aiff sound_file_wav sound_input; do
+    for source in sound_file sound_file_aiff sound_file_wav sound_input sample_span float_spread; do
       "$cc" -std=c99 "${flags[@]}" -c "$play/$source.c" -o "$out/$source.o"
       reader+=("$out/$source.o")
     done

@@ -23,6 +23,7 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -36,12 +37,15 @@ enum {
 };
 
 /* How a playback ended: its Playback object asks, also after a later
- * playback began or its outputs were closed. */
+ * playback began or its outputs were closed. A schedule's record holds what
+ * each segment played, which the library forgets at the next playback. */
 typedef struct {
     double id, serial, generated; /* serial 0: no record */
     double startTime;             /* on the library's clock; NaN when unknown */
     int32 status;
     char text[kTextSize];
+    double *segments;             /* a schedule's: segmentCount rows of the segments command */
+    size_t segmentCount;
 } Ended;
 
 /* One open outputs handle and its current playback. */
@@ -52,6 +56,7 @@ typedef struct {
     double serial;           /* current playback, 0 before the first */
     int running;             /* its end is not yet seen */
     int32 warned;            /* the warning already issued for it, 0 if none */
+    int schedule;            /* the current playback is a schedule */
     Ended last;              /* its end, once seen */
 } Slot;
 
@@ -231,14 +236,55 @@ static const Ended *endedOf(double id, double serial)
     return NULL;
 }
 
+static void forgetSegments(Ended *end)
+{
+    free(end->segments);
+    end->segments = NULL;
+    end->segmentCount = 0;
+}
+
 /* The slot's last end goes among the earlier ones. */
 static void keepLast(Slot *slot)
 {
     if (slot->last.serial == 0)
         return;
+    forgetSegments(&earlier[nextEarlier]);
     earlier[nextEarlier] = slot->last;
     nextEarlier = (nextEarlier + 1) % kPastEnds;
     slot->last.serial = 0;
+    slot->last.segments = NULL;
+    slot->last.segmentCount = 0;
+}
+
+/* One row of the segments command for segment `segment` of the slot's
+ * current or last schedule: rows[i], rows[count + i], rows[2 count + i]. */
+static int32 segmentRow(const Slot *slot, int64 segment, double *rows, size_t count, size_t i)
+{
+    int64 onset = -1, played = 0;
+    float64 seconds = mxGetNaN();
+    const int32 status = aoquad_outputs_segment(slot->outputs, segment, &onset, &played, &seconds);
+    rows[i] = onset < 0 ? mxGetNaN() : (double)onset;
+    rows[count + i] = (double)played;
+    rows[2 * count + i] = seconds;
+    return status;
+}
+
+/* What every segment of an ended schedule played, into its record (none
+ * when there is no memory for it: its segments are then not known). */
+static void recordSegments(const Slot *slot, Ended *end)
+{
+    int64 released = 0;
+    size_t i, count;
+    if (!slot->schedule || aoquad_outputs_schedule_status(slot->outputs, NULL, &released) < 0 ||
+        released <= 0 || (double)released * 3 * sizeof(double) > (double)((size_t)-1 / 2))
+        return;
+    count = (size_t)released; /* every segment, once it has ended */
+    end->segments = malloc(count * 3 * sizeof(double));
+    if (end->segments == NULL)
+        return;
+    end->segmentCount = count;
+    for (i = 0; i < count; ++i)
+        segmentRow(slot, (int64)i, end->segments, count, i);
 }
 
 static double generatedBy(const Slot *slot)
@@ -262,6 +308,7 @@ static const Ended *recordEnd(Slot *slot, int32 status)
     end->text[0] = '\0';
     if (status != 0)
         libraryText(end->text);
+    recordSegments(slot, end);
     slot->running = 0;
     if (status > 0 && status != slot->warned)
         warnWith(status, end->text);
@@ -310,7 +357,10 @@ static void closeAll(void)
             aoquad_outputs_close(slots[i].outputs);
             slots[i].outputs = NULL;
         }
+        forgetSegments(&slots[i].last);
     }
+    for (i = 0; i < kPastEnds; ++i)
+        forgetSegments(&earlier[i]);
     openCount = 0;
 }
 
@@ -330,6 +380,7 @@ static double begun(Slot *slot, int32 status)
     keepLast(slot);
     slot->serial += 1;
     slot->running = 1;
+    slot->schedule = 0;
     slot->warned = status;
     checkAndWarn(status);
     return slot->serial;
@@ -389,6 +440,7 @@ static void openWith(const Call *call, int list)
     slots[i].serial = 0;
     slots[i].running = 0;
     slots[i].warned = 0;
+    slots[i].schedule = 0;
     slots[i].last.serial = 0;
     if (openCount++ == 0)
         mexLock();
@@ -677,6 +729,7 @@ static void commandStreamEnd(const Call *call)
 static void commandScheduleBegin(const Call *call)
 {
     beginWith(call, "schedule_begin", aoquad_outputs_schedule_begin);
+    slotOf(call->prhs[1])->schedule = 1;  /* begun: a refusal has raised */
 }
 
 /* (id, serial, segment, repeats) -> the segment's number. The library reads
@@ -741,26 +794,41 @@ static void commandScheduleStatus(const Call *call)
 }
 
 /* (id, serial, first, count) -> count-by-3 [onsetScan scansPlayed onset] of
- * segments first to first + count - 1: NaN for an onset not known. */
+ * segments first to first + count - 1: NaN for an onset not known. Once
+ * the schedule is no longer the outputs' current playback (or they were
+ * closed), from its record: NaN and 0 for segments it does not hold. */
 static void commandSegments(const Call *call)
 {
+    const Ended *end = NULL;
     Slot *slot;
     double first, count, *rows;
     size_t i;
     needArguments(call, 4, "segments");
-    slot = currentSlot(call, "Segment", "Onset");
+    slot = slotOf(call->prhs[1]);
+    if (slot == NULL || realScalar(call->prhs[2], "the playback's number") != slot->serial) {
+        end = endedOf(realScalar(call->prhs[1], "the outputs' number"),
+                      realScalar(call->prhs[2], "the playback's number"));
+        if (end == NULL || end->segments == NULL)
+            slot = currentSlot(call, "Segment", "Onset");  /* raises */
+    }
     first = wholeNumber(call->prhs[3], "the first segment", 0, 9.2e18);
     count = wholeNumber(call->prhs[4], "the count of segments", 0, 1e9);
     call->plhs[0] = mxCreateDoubleMatrix((size_t)count, 3, mxREAL);
     rows = mxGetPr(call->plhs[0]);
     for (i = 0; i < (size_t)count; ++i) {
-        int64 onset = -1, played = 0;
-        float64 seconds = mxGetNaN();
-        check(aoquad_outputs_segment(slot->outputs, (int64)first + (int64)i, &onset, &played,
-                                     &seconds));
-        rows[i] = onset < 0 ? mxGetNaN() : (double)onset;
-        rows[(size_t)count + i] = (double)played;
-        rows[2 * (size_t)count + i] = seconds;
+        const double segment = first + (double)i;
+        if (end == NULL) {
+            check(segmentRow(slot, (int64)segment, rows, (size_t)count, i));
+        } else if (segment < (double)end->segmentCount) {
+            const size_t at = (size_t)segment, held = end->segmentCount;
+            rows[i] = end->segments[at];
+            rows[(size_t)count + i] = end->segments[held + at];
+            rows[2 * (size_t)count + i] = end->segments[2 * held + at];
+        } else {
+            rows[i] = mxGetNaN();
+            rows[(size_t)count + i] = 0;
+            rows[2 * (size_t)count + i] = mxGetNaN();
+        }
     }
 }
 

@@ -75,7 +75,7 @@ int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule
         for (int c = 0; c < block->filled; ++c)
             into[c] = block->channels[c] + at;
         char error[1024];
-        const int64_t n = readSound(sound, into, want, error, sizeof error);
+        const int64_t n = readSound(sound, into, want, NULL, error, sizeof error);
         if (n < 0) {
             fprintf(stderr, "aoquad-run: %s\n", error);
             return 1;
@@ -97,7 +97,7 @@ int loadWaveform(SoundFile *sound, const SoundInfo *info, const SampleRule *rule
         return 1;
     }
     OutOfRange bad;
-    if (applyRule(rule, block, 0, at, 0, &bad) < at)
+    if (applyRule(rule, block, 0, at, 0, NULL, &bad) < at)
         return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
     waveform->truncated = soundTruncated(sound);
     return 0;

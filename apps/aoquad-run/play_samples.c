@@ -5,14 +5,23 @@
 #include <string.h>
 
 int64_t applyRule(const SampleRule *rule, const Block *block, int64_t at, int64_t n,
-                  int64_t first, OutOfRange *bad)
+                  int64_t first, const SampleSpan *read, OutOfRange *bad)
 {
+    const int checked =
+        read != NULL && spanInRange(read, rule->gain, rule->minVolts, rule->maxVolts);
     int64_t firstBad = n;
     for (int c = 0; c < block->filled; ++c) {
         double *v = block->channels[c] + at;
         if (rule->gain != 1.0)
             for (int64_t i = 0; i < n; ++i)
                 v[i] *= rule->gain;
+        if (checked)
+            continue;
+        /* A look at the extremes first: the search below goes value by value. */
+        SampleSpan span;
+        spanOfDoubles(v, firstBad, &span);
+        if (spanInRange(&span, 1.0, rule->minVolts, rule->maxVolts))
+            continue;
         /* Written so that NaN is out of range too. */
         for (int64_t i = 0; i < firstBad; ++i)
             if (!(v[i] >= rule->minVolts && v[i] <= rule->maxVolts)) {

@@ -36,9 +36,11 @@ typedef struct Block {
 /* Scales the n scans of the sound's channels in the block (from scan
  * `at`) and looks for a value of any output outside the range (the zeros
  * too). Returns the index of the first such scan (*bad says which), or n
- * when all are in range. `first` is scan `at`'s number in the sound. */
+ * when all are in range. `first` is scan `at`'s number in the sound.
+ * `read` (may be NULL) is the span of those values as readSound gave it,
+ * before the gain: when it lies in range, no value is looked at again. */
 int64_t applyRule(const SampleRule *rule, const Block *block, int64_t at, int64_t n,
-                  int64_t first, OutOfRange *bad);
+                  int64_t first, const SampleSpan *read, OutOfRange *bad);
 
 /* One line on stderr: "aoquad-run: NAME: scan S (at T s) on OUTPUT is V V,
  * outside the outputs' range MIN to MAX V; OUTCOME". Returns 1. */

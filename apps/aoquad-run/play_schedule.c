@@ -244,13 +244,15 @@ static int32 addFile(Run *run, int f, int *reason, OutOfRange *bad)
         if (pooled == NULL)
             break;
         Block *block = &pooled->block;
-        const int64_t n = readSound(sound, block->channels, block->scans, error, sizeof error);
+        SampleSpan span;
+        const int64_t n =
+            readSound(sound, block->channels, block->scans, &span, error, sizeof error);
         if (n < 0) {
             fprintf(stderr, "aoquad-run: %s\n", error);
             *reason = 1;
             break;
         }
-        const int64_t good = n > 0 ? applyRule(&run->rule, block, 0, n, at, bad) : 0;
+        const int64_t good = n > 0 ? applyRule(&run->rule, block, 0, n, at, &span, bad) : 0;
         if (good > 0) {
             int64 segment = -1;
             status = addSegment(run, (const float64 *const *)block->channels, good, 1, &segment);

@@ -1,6 +1,7 @@
 #include "play_stream.h"
 
 #include "play_signals.h"
+#include "sound_survey.h"
 
 /* The driver's status when the generation ran dry before the host wrote
  * the next scans: DAQMX_STATUS_RAN_DRY. */
@@ -8,13 +9,44 @@
 
 #include <stdio.h>
 
-int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
-                    Block *block, double rate, int64_t least, int64_t *scans)
+/* The first value out of range among `scans` scans from scan `first` on,
+ * read again into the block: 1 and *bad when one is. */
+static int findFrom(SoundFile *sound, const SampleRule *rule, Block *block, int64_t first,
+                    int64_t scans, OutOfRange *bad)
+{
+    char error[1024];
+    if (seekSound(sound, first, error, sizeof error) != 0)
+        return 0;
+    for (int64_t at = 0; at < scans;) {
+        const int64_t want = scans - at < block->scans ? scans - at : block->scans;
+        const int64_t n = readSound(sound, block->channels, want, NULL, error, sizeof error);
+        if (n <= 0)
+            return 0;
+        if (applyRule(rule, block, 0, n, first + at, NULL, bad) < n)
+            return 1;
+        at += n;
+    }
+    return 0;
+}
+
+/* Whether the outputs without a channel, which hold 0 V from the first
+ * scan on, are outside the range. */
+static int zerosOutside(const SampleRule *rule, const Block *block)
+{
+    return block->count > block->filled && !(0.0 >= rule->minVolts && 0.0 <= rule->maxVolts);
+}
+
+/* Reads the sound block by block, each value checked: its length once all
+ * are in range, else the exit status after saying why. */
+static int checkInOrder(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
+                        Block *block, double rate, int64_t least, int64_t *scans)
 {
     char error[1024];
     int64_t at = 0;
     for (;;) {
-        const int64_t n = readSound(sound, block->channels, block->scans, error, sizeof error);
+        SampleSpan span;
+        const int64_t n = readSound(sound, block->channels, block->scans, &span, error,
+                                    sizeof error);
         if (n < 0 && at < least) {
             fprintf(stderr, "aoquad-run: %s\n", error);
             return 1;
@@ -24,11 +56,46 @@ int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *r
         if (stopSignal)
             return stoppedEarly();
         OutOfRange bad;
-        if (applyRule(rule, block, 0, n, at, &bad) < n)
+        if (applyRule(rule, block, 0, n, at, &span, &bad) < n)
             return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
         at += n;
         if (n < block->scans)
             break;
+    }
+    *scans = at;
+    return 0;
+}
+
+int checkWholeSound(SoundFile *sound, const SoundInfo *info, const SampleRule *rule,
+                    Block *block, double rate, int64_t least, int64_t *scans)
+{
+    char error[1024];
+    int64_t at = 0;
+    /* A WAV file is surveyed on several threads; the outputs' zeros, which
+     * the range may exclude, and other sounds in order. */
+    Survey survey;
+    int surveyed = !zerosOutside(rule, block) &&
+                   surveyWholeFile(sound, rule->gain, rule->minVolts, rule->maxVolts,
+                                   &survey) == 0;
+    if (stopSignal)
+        return stoppedEarly();
+    if (surveyed && survey.badFirst >= 0) {
+        OutOfRange bad;
+        if (findFrom(sound, rule, block, survey.badFirst, survey.badScans, &bad))
+            return sayOutOfRange(info, &bad, rule, rate, "nothing was played");
+        /* Changed since: read it again in order. */
+        surveyed = 0;
+        if (rewindSound(sound, error, sizeof error) != 0) {
+            fprintf(stderr, "aoquad-run: %s\n", error);
+            return 1;
+        }
+    }
+    if (surveyed)
+        at = survey.scans;
+    else {
+        const int result = checkInOrder(sound, info, rule, block, rate, least, &at);
+        if (result != 0)
+            return result;
     }
     if (at < least && least > 1)
         return sayTooShort(info, at);
@@ -92,7 +159,8 @@ int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened
 {
     char error[1024];
     double *const *channels = block->channels;
-    int64_t n = readSound(sound, channels, block->scans, error, sizeof error);
+    SampleSpan span;
+    int64_t n = readSound(sound, channels, block->scans, &span, error, sizeof error);
     if (n < 0) {
         fprintf(stderr, "aoquad-run: %s\n", error);
         return 1;
@@ -112,7 +180,7 @@ int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened
     int readFailed = 0, badFound = 0;
     OutOfRange bad;
     for (;;) {
-        const int64_t good = applyRule(rule, block, 0, n, at, &bad);
+        const int64_t good = applyRule(rule, block, 0, n, at, &span, &bad);
         status = writeScans(&playback, block, good);
         if (status < 0 || stopSignal)
             break;
@@ -123,7 +191,7 @@ int streamSound(const Host *host, aoquad_outputs *outputs, const Warning *opened
         }
         if (n < block->scans)
             break; /* the end of the sound */
-        n = readSound(sound, channels, block->scans, error, sizeof error);
+        n = readSound(sound, channels, block->scans, &span, error, sizeof error);
         if (n < 0) {
             readFailed = 1;
             break;

@@ -1,5 +1,6 @@
 #include "sound_file.h"
 
+#include "float_spread.h"
 #include "sound_file_aiff.h"
 #include "sound_file_wav.h"
 #include "sound_input.h"
@@ -131,39 +132,95 @@ SoundFile *openSound(const char *path, const volatile sig_atomic_t *stop, SoundI
     return sound;
 }
 
-/* Reads up to n scans (n <= chunkScans) into out at `at`. */
-static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64_t n,
-                         char *error, size_t size)
-{
-    const int channels = sound->info.channels;
 #if !defined(AOQUAD_RUN_WAV_ONLY)
-    if (sound->library != NULL) {
-        const sf_count_t got = sf_readf_double(sound->library, sound->chunk.samples, n);
-        /* The scans decoded before an error (a file cut short) come first;
-         * the next read reports it. */
-        if (got <= 0 && sf_error(sound->library) != SF_ERR_NO_ERROR) {
-            snprintf(error, size, "%s: %s", sound->input.name, sf_strerror(sound->library));
-            return -1;
-        }
-        for (sf_count_t i = 0; i < got; ++i)
-            for (int c = 0; c < channels; ++c)
-                out[c][at + i] = sound->chunk.samples[i * channels + c];
-        return got;
+/* Decodes up to n scans (n <= chunkScans) with the library into the chunk,
+ * all channels of a scan together. */
+static int64_t readLibraryChunk(SoundFile *sound, int64_t n, char *error, size_t size)
+{
+    const sf_count_t got = sf_readf_double(sound->library, sound->chunk.samples, n);
+    /* The scans decoded before an error (a file cut short) come first;
+     * the next read reports it. */
+    if (got <= 0 && sf_error(sound->library) != SF_ERR_NO_ERROR) {
+        snprintf(error, size, "%s: %s", sound->input.name, sf_strerror(sound->library));
+        return -1;
     }
+    return got;
+}
 #endif
-    const int64_t scanBytes = (int64_t)channels * sound->wav.bytesPerSample;
+
+/* Reads up to n whole scans of raw WAV samples into the chunk (n scans of
+ * them must fit). */
+static int64_t readWavChunk(SoundFile *sound, int64_t n, char *error, size_t size)
+{
+    const int64_t scanBytes = (int64_t)sound->info.channels * sound->wav.bytesPerSample;
     if (sound->wav.dataBytes >= 0 && n > sound->wav.dataBytes / scanBytes - sound->scansRead)
         n = sound->wav.dataBytes / scanBytes - sound->scansRead;
     const int64_t got = readInput(&sound->input, sound->chunk.bytes, (size_t)(n * scanBytes),
                                   error, size);
-    if (got < 0)
-        return -1;
     /* A scan cut short at the end of the stream is dropped. */
+    return got < 0 ? -1 : got / scanBytes;
+}
+
+/* Spreads the first n scans of the chunk over out[c][at...]. */
+static void spreadChunk(const SoundFile *sound, int64_t n, double *const *out, int64_t at)
+{
+    const int channels = sound->info.channels;
     double *into[kMaxChannels];
     for (int c = 0; c < channels; ++c)
         into[c] = out[c] + at;
-    decodeWav(&sound->wav, sound->chunk.bytes, got / scanBytes, into);
-    return got / scanBytes;
+#if !defined(AOQUAD_RUN_WAV_ONLY)
+    if (sound->library != NULL) {
+        const double *samples = sound->chunk.samples;
+        for (int64_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+                into[c][i] = samples[i * channels + c];
+        return;
+    }
+#endif
+    decodeWav(&sound->wav, sound->chunk.bytes, n, into);
+}
+
+/* The span of the first n scans in the chunk. */
+static void spanOfChunk(const SoundFile *sound, int64_t n, SampleSpan *span)
+{
+#if !defined(AOQUAD_RUN_WAV_ONLY)
+    if (sound->library != NULL) {
+        spanOfDoubles(sound->chunk.samples, n * sound->info.channels, span);
+        return;
+    }
+#endif
+    spanOfWav(&sound->wav, sound->chunk.bytes, n, span);
+}
+
+/* Reads up to n scans (n <= chunkScans) into out at `at`, widening *span
+ * (when not NULL) by theirs. */
+static int64_t readChunk(SoundFile *sound, double *const *out, int64_t at, int64_t n,
+                         SampleSpan *span, char *error, size_t size)
+{
+#if !defined(AOQUAD_RUN_WAV_ONLY)
+    const int64_t got = sound->library != NULL ? readLibraryChunk(sound, n, error, size)
+                                               : readWavChunk(sound, n, error, size);
+#else
+    const int64_t got = readWavChunk(sound, n, error, size);
+#endif
+    if (got <= 0)
+        return got;
+    SampleSpan part;
+    if (sound->library == NULL && sound->wav.encoding == kFloat32 &&
+        spreadsFloat32(sound->info.channels)) {
+        /* Decoded and looked at in one pass. */
+        double *into[kMaxChannels];
+        for (int c = 0; c < sound->info.channels; ++c)
+            into[c] = out[c] + at;
+        spreadFloat32(sound->chunk.bytes, got, sound->info.channels, into, &part);
+    } else {
+        if (span != NULL)
+            spanOfChunk(sound, got, &part);
+        spreadChunk(sound, got, out, at);
+    }
+    if (span != NULL)
+        joinSpan(span, &part);
+    return got;
 }
 
 /* Whether the library's decoder has met an error (which the next read
@@ -178,18 +235,29 @@ static int libraryFailed(const SoundFile *sound)
 #endif
 }
 
-int64_t readSound(SoundFile *sound, double *const *out, int64_t n, char *error, size_t size)
+/* Counts the scans of a read of `want`: the end is reached once one
+ * returns fewer, unless a stop, a pipe given up or the decoder's error cut
+ * it short. */
+static void countRead(SoundFile *sound, int64_t want, int64_t got)
 {
+    sound->scansRead += got;
+    if (got < want && !*sound->input.stop && !sound->input.gaveUp && !libraryFailed(sound))
+        sound->ended = 1;
+}
+
+int64_t readSound(SoundFile *sound, double *const *out, int64_t n, SampleSpan *span,
+                  char *error, size_t size)
+{
+    if (span != NULL)
+        spanOfDoubles(NULL, 0, span);
     int64_t done = 0;
     while (done < n && !sound->ended && !*sound->input.stop && !sound->input.gaveUp) {
         const int64_t want = n - done < sound->chunkScans ? n - done : sound->chunkScans;
-        const int64_t got = readChunk(sound, out, done, want, error, size);
+        const int64_t got = readChunk(sound, out, done, want, span, error, size);
         if (got < 0)
             return -1;
         done += got;
-        sound->scansRead += got;
-        if (got < want && !*sound->input.stop && !sound->input.gaveUp && !libraryFailed(sound))
-            sound->ended = 1;
+        countRead(sound, want, got);
     }
     return done;
 }
@@ -201,6 +269,29 @@ void watchSilence(SoundFile *sound, int (*giveUp)(void *context), void *context)
 }
 
 int soundGaveUp(const SoundFile *sound) { return sound->input.gaveUp; }
+
+int soundRegion(const SoundFile *sound, SoundRegion *region)
+{
+    if (sound->library != NULL || !sound->input.seekable)
+        return 0;
+    const int64_t scanBytes = (int64_t)sound->info.channels * sound->wav.bytesPerSample;
+    int64_t bytes = sound->input.size - sound->wav.dataOffset;
+    if (sound->wav.dataBytes >= 0 && sound->wav.dataBytes < bytes)
+        bytes = sound->wav.dataBytes;
+    region->input = &sound->input;
+    region->layout = &sound->wav;
+    region->offset = sound->wav.dataOffset;
+    region->scans = bytes > 0 ? bytes / scanBytes : 0;
+    return 1;
+}
+
+int seekSound(SoundFile *sound, int64_t scan, char *error, size_t size)
+{
+    const int64_t scanBytes = (int64_t)sound->info.channels * sound->wav.bytesPerSample;
+    sound->scansRead = scan;
+    sound->ended = 0;
+    return seekInput(&sound->input, sound->wav.dataOffset + scan * scanBytes, error, size);
+}
 
 int rewindSound(SoundFile *sound, char *error, size_t size)
 {

@@ -219,3 +219,45 @@ void decodeWav(const WavLayout *layout, const unsigned char *bytes, int64_t scan
     case kFloat64: SPREAD(fromFloat64) break;
     }
 }
+
+/* The extremes of integer samples, then their volts: the conversion keeps
+ * their order. */
+#define INTEGER_SPAN(read, volts)                                                        \
+    {                                                                                    \
+        int32_t low = INT32_MAX, high = INT32_MIN;                                       \
+        for (int64_t i = 0; i < n; ++i) {                                                \
+            const int32_t x = read(bytes + (size_t)i * (size_t)step);                    \
+            low = x < low ? x : low;                                                     \
+            high = x > high ? x : high;                                                  \
+        }                                                                                \
+        span->low = volts(low);                                                          \
+        span->high = volts(high);                                                        \
+        span->nan = 0;                                                                   \
+        span->empty = n <= 0;                                                            \
+    }
+
+static int32_t unsigned8At(const unsigned char *b) { return (int32_t)b[0] - 128; }
+static int32_t signed16At(const unsigned char *b) { return (int16_t)little16(b); }
+static int32_t signed24At(const unsigned char *b)
+{
+    return (int32_t)((uint32_t)b[0] << 8 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 24);
+}
+static int32_t signed32At(const unsigned char *b) { return (int32_t)little32(b); }
+static double volts8(int32_t x) { return x / 128.0; }
+static double volts16(int32_t x) { return x / 32768.0; }
+static double volts32(int32_t x) { return x / 2147483648.0; }
+
+void spanOfWav(const WavLayout *layout, const unsigned char *bytes, int64_t scans,
+               SampleSpan *span)
+{
+    const int step = layout->bytesPerSample;
+    const int64_t n = scans * layout->channels;
+    switch (layout->encoding) {
+    case kUnsigned8: INTEGER_SPAN(unsigned8At, volts8) break;
+    case kSigned16: INTEGER_SPAN(signed16At, volts16) break;
+    case kSigned24: INTEGER_SPAN(signed24At, volts32) break;
+    case kSigned32: INTEGER_SPAN(signed32At, volts32) break;
+    case kFloat32: spanOfFloat32(bytes, n, span); break;
+    case kFloat64: spanOfFloat64(bytes, n, span); break;
+    }
+}

@@ -4,6 +4,7 @@
 #ifndef AOQUAD_RUN_SOUND_FILE_WAV_H
 #define AOQUAD_RUN_SOUND_FILE_WAV_H
 
+#include "sample_span.h"
 #include "sound_input.h"
 
 #include <stdint.h>
@@ -38,5 +39,10 @@ int readWavHeader(SoundInput *input, WavLayout *layout, char *error, size_t size
  * floats as they are, integers divided by 2^(bits-1). */
 void decodeWav(const WavLayout *layout, const unsigned char *bytes, int64_t scans,
                double *const *out);
+
+/* The span of the volts of `scans` scans of raw samples, all channels
+ * together, without decoding them into arrays. */
+void spanOfWav(const WavLayout *layout, const unsigned char *bytes, int64_t scans,
+               SampleSpan *span);
 
 #endif

@@ -11,6 +11,7 @@
 
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #define read _read
 #define open _open
 #define close _close
@@ -135,6 +136,40 @@ int skipInput(SoundInput *input, int64_t n, char *error, size_t size)
         n -= got;
     }
     return 0;
+}
+
+int64_t readInputAt(const SoundInput *input, void *buffer, size_t n, int64_t offset,
+                    char *error, size_t size)
+{
+    unsigned char *to = buffer;
+    size_t done = 0;
+    while (done < n) {
+        const size_t want = n - done < (1u << 30) ? n - done : (1u << 30);
+        const int64_t at = offset + (int64_t)done;
+#if defined(_WIN32)
+        /* A synchronous handle reads at the overlapped structure's offset. */
+        OVERLAPPED where;
+        memset(&where, 0, sizeof where);
+        where.Offset = (DWORD)((uint64_t)at & 0xFFFFFFFFu);
+        where.OffsetHigh = (DWORD)((uint64_t)at >> 32);
+        DWORD got = 0;
+        if (!ReadFile((HANDLE)_get_osfhandle(input->fd), to + done, (DWORD)want, &got, &where)) {
+            if (GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            return inputFailed(error, size, input, "cannot be read");
+        }
+#else
+        const ssize_t got = pread(input->fd, to + done, want, (off_t)at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return inputFailed(error, size, input, strerror(errno));
+#endif
+        if (got == 0)
+            break;
+        done += (size_t)got;
+    }
+    return (int64_t)done;
 }
 
 int seekInput(SoundInput *input, int64_t offset, char *error, size_t size)

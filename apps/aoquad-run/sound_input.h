@@ -35,6 +35,13 @@ int64_t readInput(SoundInput *input, void *buffer, size_t n, char *error, size_t
  * an error. */
 int skipInput(SoundInput *input, int64_t n, char *error, size_t size);
 
+/* Reads up to n bytes of a regular file from `offset` on, without moving
+ * its reading position: several threads may read at once. Returns the
+ * count (fewer only at the end of the file), or -1 with the reason in
+ * `error`. */
+int64_t readInputAt(const SoundInput *input, void *buffer, size_t n, int64_t offset,
+                    char *error, size_t size);
+
 /* Moves a regular file's reading position to `offset`. */
 int seekInput(SoundInput *input, int64_t offset, char *error, size_t size);
 

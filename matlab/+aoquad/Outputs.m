@@ -57,6 +57,7 @@ classdef Outputs < handle
   properties (Hidden)
     Id = 0             % the gateway's number for the open outputs; 0: closed
     Kept = {}          % the signals a playback may still read
+    KeptFor = 0        % the gateway's number of the playback they are of
   end
 
   methods
@@ -274,6 +275,7 @@ classdef Outputs < handle
       %   The generation starts once the buffer is full, or at s.finish().
       opts = aoquad.Outputs.options(varargin, struct('Buffer', 0), 'aoquad.Outputs.stream');
       [serial, actual] = aoquad_mex('stream_begin', obj.Id, rate, opts.Buffer);
+      obj.KeptFor = serial;
       s = aoquad.Stream(obj, serial, actual);
     end
 
@@ -290,6 +292,7 @@ classdef Outputs < handle
       opts = aoquad.Outputs.options(varargin, struct('Buffer', 0), 'aoquad.Outputs.schedule');
       [serial, actual] = aoquad_mex('schedule_begin', obj.Id, rate, opts.Buffer);
       obj.Kept = {};
+      obj.KeptFor = serial;
       s = aoquad.Schedule(obj, serial, actual);
     end
 
@@ -313,13 +316,17 @@ classdef Outputs < handle
       end
       % Nothing else can run once a playback has started.
       obj.Kept = {x};
+      obj.KeptFor = serial;
       p = aoquad.Playback(obj, serial, size(x, 1), actual);
     end
 
-    function keep(obj, k, x)
-      % The matrix of a schedule's segment k (from 1), read in place until
-      % it is released; [] lets go of it.
-      obj.Kept{k} = x;
+    function keep(obj, serial, k, x)
+      % The matrix of segment k (from 1) of the schedule `serial`, read in
+      % place until it is released; [] lets go of it. A schedule that has
+      % ended keeps nothing: the matrices are a later playback's.
+      if serial == obj.KeptFor
+        obj.Kept{k} = x;
+      end
     end
 
     function idle(obj)

@@ -76,11 +76,11 @@ classdef Schedule < aoquad.Playback
       % Kept before the call, under the number it will get: a Ctrl+C right
       % after it must not free what the library reads.
       slot = numel(obj.Segments) + 1;
-      obj.Outputs.keep(slot, x);
+      obj.Outputs.keep(obj.Serial, slot, x);
       try
         number = aoquad_mex('schedule_add', obj.Id, obj.Serial, x, times);
       catch err
-        obj.Outputs.keep(slot, []);
+        obj.Outputs.keep(obj.Serial, slot, []);
         rethrow(err);
       end
       seg = aoquad.Segment(obj, number, size(x, 1), repeats);
@@ -160,7 +160,7 @@ classdef Schedule < aoquad.Playback
       % The matrices of the segments released are no longer kept.
       [~, released] = aoquad_mex('schedule_status', obj.Id, obj.Serial);
       for k = obj.Freed + 1:released
-        obj.Outputs.keep(k, []);
+        obj.Outputs.keep(obj.Serial, k, []);
       end
       obj.Freed = max(obj.Freed, released);
     end

@@ -15,6 +15,9 @@ classdef Segment < handle
   %   seg.ScansPlayed   its scans generated so far, over all its passes
   %   seg.Passes        its whole passes generated so far
   %
+  %   Once the schedule has ended these stay as they were at its end, also
+  %   after o.close() or a later playback on the outputs.
+  %
   %   See also aoquad.Schedule, aoquad.clock.
 
   properties (SetAccess = private)

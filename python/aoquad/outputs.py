@@ -6,6 +6,7 @@ from __future__ import annotations
 import contextlib
 import ctypes
 import os
+import threading
 import warnings
 import weakref
 from typing import Callable, Iterable, List, Optional, Sequence, Tuple
@@ -140,6 +141,11 @@ class Outputs:
         # The arrays of each playback the library may still read, by id.
         self._keep: dict = {}
         self._playback: Optional[Playback] = None
+        # Held by a begin and by the calls a stream or schedule makes on
+        # the library's current one (its end, a schedule's add and start),
+        # so that a call whose playback was current when it looked never
+        # reaches a playback that another thread begins meanwhile.
+        self._switch = threading.RLock()
         self._opener = os.getpid()
         self._finalizer = weakref.finalize(self, _close_unclosed, self._lib, self._handle,
                                            self._keep, self._opener)
@@ -265,35 +271,36 @@ class Outputs:
         """Makes `playback` the current one and starts it with `call`. An
         exception out of here leaves nothing playing: a playback whose
         Playback the caller never gets is aborted."""
-        previous = self._playback
-        if previous is not None:
-            previous._poll(0.0)  # its end is recorded before a new start hides it
-        # Pinned and current before the call, so that an interrupt landing
-        # right after it still finds what to abort and keeps the arrays.
-        if keep is not None:
-            self._keep[id(playback)] = keep
-        self._playback = playback
-        status = None
-        try:
-            status = call(self._handle_value())
-            if status == ERROR_ABORTED:
-                # An abort or close from another thread came first: no
-                # error, as for any abort.
-                playback._finish(status, last_error(self._lib))
-                return playback
-            if status < 0:
-                raise error_for(self._lib, status)
-            if status > 0:
-                playback._warned = status
-                check(self._lib, status, stacklevel=4)
-            playback._read_rate()
-        except BaseException:
-            if status is not None and status < 0:
-                self._keep.pop(id(playback), None)
-                self._playback = previous
-            else:
-                playback._stop()
-            raise
+        with self._switch:
+            previous = self._playback
+            if previous is not None:
+                previous._poll(0.0)  # its end is recorded before a new start hides it
+            # Pinned and current before the call, so that an interrupt landing
+            # right after it still finds what to abort and keeps the arrays.
+            if keep is not None:
+                self._keep[id(playback)] = keep
+            self._playback = playback
+            status = None
+            try:
+                status = call(self._handle_value())
+                if status == ERROR_ABORTED:
+                    # An abort or close from another thread came first: no
+                    # error, as for any abort.
+                    playback._finish(status, last_error(self._lib))
+                    return playback
+                if status < 0:
+                    raise error_for(self._lib, status)
+                if status > 0:
+                    playback._warned = status
+                    check(self._lib, status, stacklevel=4)
+                playback._read_rate()
+            except BaseException:
+                if status is not None and status < 0:
+                    self._keep.pop(id(playback), None)
+                    self._playback = previous
+                else:
+                    playback._stop()
+                raise
         return playback
 
     def start(self, signal: ArrayLike, rate: float, block: Optional[int] = None) -> Playback:

@@ -228,9 +228,22 @@ class EndedPlayback(Playback):
 
     def __exit__(self, kind, error, trace) -> None:
         if kind is None:
-            self.end()
+            try:
+                self._conclude()
+            except BaseException:
+                # A refused end (one scan of a stream, say) would leave it
+                # under way, the outputs busy: what the block began ends.
+                self._stop_quietly()
+                raise
             self.wait()
             return
+        self._stop_quietly()
+
+    def _conclude(self) -> None:
+        """What leaving the block normally does before the wait."""
+        self.end()
+
+    def _stop_quietly(self) -> None:
         try:
             self._stop()
         except DaqError:
@@ -241,11 +254,12 @@ class EndedPlayback(Playback):
         Returns at once (wait() waits for that end). Does nothing once it
         has ended, failed or been aborted; wait() and status tell how it
         ended."""
-        if self._ended or not self._current():
-            return
         lib = self._outputs._lib
-        status = self._end(self._outputs._handle_value())
-        text = last_error(lib) if status != 0 else ""
+        with self._outputs._switch:
+            if self._ended or not self._current():
+                return
+            status = self._end(self._outputs._handle_value())
+            text = last_error(lib) if status != 0 else ""
         if status == ERROR_NO_STREAM and self.done:
             return
         if status < 0:

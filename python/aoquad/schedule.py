@@ -117,15 +117,15 @@ class Schedule(EndedPlayback):
         self._started = False
         # The arrays of each segment not yet released, by its number: the
         # Outputs hold this dict while the schedule may read them.
-        self._kept: Dict[int, Tuple[np.ndarray, ...]] = {}
+        self._kept: Dict[object, Tuple[np.ndarray, ...]] = {}
         self._released = 0
         # Adds from several threads: their numbers and arrays in step.
         self._lock = threading.Lock()
 
-    def __exit__(self, kind, error, trace) -> None:
-        if kind is None and not self._started and self.segments and self._current():
+    def _conclude(self) -> None:
+        if not self._started and self.segments and self._current():
             self.start()
-        super().__exit__(kind, error, trace)
+        self.end()
 
     def add(self, signal: ArrayLike, repeats: Optional[int] = 1) -> Segment:
         """Appends a segment: `signal` (a (k, n) array or k 1-D arrays, one
@@ -145,14 +145,20 @@ class Schedule(EndedPlayback):
         addresses = _library.channel_array([channel.ctypes.data for channel in channels])
         number = ctypes.c_int64(-1)
         lib = outputs._lib
-        with self._lock:
+        with outputs._switch, self._lock:
             self._refuse_if_replaced(REPLACED.format("add"))
+            # Kept before the call, so that Ctrl+C landing right after it
+            # cannot free what the library reads (kept then to the end).
+            pending = object()
+            self._kept[pending] = channels
             status = self._add(outputs._handle_value(), addresses, len(channels), scans, count,
                                ctypes.byref(number))
+            if status < 0:
+                del self._kept[pending]
             if status == ERROR_INVALID_ARGUMENT:
                 raise out_of_range(channels, outputs.volts, outputs._names, last_error(lib))
             check(lib, status)
-            self._kept[number.value] = channels
+            self._kept[number.value] = self._kept.pop(pending)
             segment = Segment(self, number.value, scans, count or None)
             self.segments.append(segment)
             self._release_read()
@@ -165,8 +171,9 @@ class Schedule(EndedPlayback):
         InvalidArgumentError when they hold fewer than 2 scans (the
         schedule goes on), DaqError ERROR_BUSY once started."""
         lib = self._outputs._lib
-        self._refuse_if_replaced(REPLACED.format("start"))
-        check(lib, self._start(self._outputs._handle_value()))
+        with self._outputs._switch:
+            self._refuse_if_replaced(REPLACED.format("start"))
+            check(lib, self._start(self._outputs._handle_value()))
         self._started = True
 
 

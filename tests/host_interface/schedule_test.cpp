@@ -679,6 +679,33 @@ TEST_F(Schedules, ATriggeredScheduleArmsAtItsStartAndPlaysFromTheEdge)
     EXPECT_EQ(segmentReport(outputs, 1).onsetScan, 2 * a.nObs);
 }
 
+TEST_F(Schedules, AnAbortWhileArmedEndsItPromptlyAndReleasesEverySegment)
+{
+    ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9263"), 0);
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const Arrays looped(4, 4000, 26);
+    aoquad_outputs *outputs = openList();
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "start_trigger", "/cDAQ1/PFI0"), 0);
+    ASSERT_EQ(aoquad_outputs_configure(outputs, "after_playback", "zero"), 0);
+    ASSERT_EQ(aoquad_outputs_schedule_begin(outputs, 100000.0, 0), 0);
+    ASSERT_EQ(add(outputs, looped, 0), 0);
+    ASSERT_EQ(aoquad_outputs_schedule_start(outputs), 0) << lastError().text;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LT(secondsFor([&] { EXPECT_EQ(aoquad_outputs_abort(outputs), 0) << lastError().text; }),
+              0.5)
+        << "within 100 ms, with a generous bound";
+    EXPECT_EQ(aoquad_outputs_wait(outputs, 0), AOQUAD_ERROR_ABORTED);
+    EXPECT_NE(lastError().text.find("aborted before its first scan, 0 scans generated"),
+              std::string::npos)
+        << lastError().text;
+    const Status status = scheduleStatus(outputs);
+    EXPECT_EQ(status.playing, -1);
+    EXPECT_EQ(status.released, 1);
+    EXPECT_EQ(segmentReport(outputs, 0).onsetScan, -1) << "it never began";
+    EXPECT_EQ(held(), (std::vector<double>{0, 0, 0, 0})) << "after_playback zero";
+    EXPECT_EQ(liveTasks(), 1) << "the task that set 0 V";
+}
+
 TEST_F(Schedules, OnOneFourAndSixteenChannelsEverySegmentPlaysOnItsOutputs)
 {
     ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9264;cDAQ1Mod2=NI 9263"), 0);

@@ -100,6 +100,57 @@ function test_the_toolbox_keeps_each_matrix_until_it_is_released()
   o.close();
 end
 
+function test_an_ended_schedule_leaves_the_matrices_of_later_playbacks_alone()
+  % An add of a schedule that has ended is refused; the matrices the
+  % toolbox keeps for the playback that runs now stay kept.
+  sim = fresh_sim(0.2);
+  o = aoquad.Outputs([], [-1 1]);
+  before = o.schedule(10000);
+  before.finish();  % ended with no segment
+  later = o.schedule(10000);
+  later.add(made_and_forgotten(3000, 11));
+  later.start();
+  expect_error(@() before.add(part_of(10, 12)), 'aoquad:DaqError', -1000008);
+  expect(~isempty(o.Kept{1}), 'the later schedule''s matrix was let go of');
+  junk = ones(3000, 4) * 0.75;  % reuses freed memory, if any was freed
+  later.finish();
+  p = o.start(made_and_forgotten(3000, 13), 10000);
+  expect_error(@() before.add(part_of(10, 12)), 'aoquad:DaqError', -1000008);
+  expect(~isempty(o.Kept{1}), 'the started playback''s matrix was let go of');
+  junk = ones(3000, 4) * 0.75;
+  p.wait();
+  expect(isequal(read_capture(sim.capture), ...
+                 [made_and_forgotten(3000, 11); made_and_forgotten(3000, 13)]), ...
+         'the capture differs');
+  o.close();
+end
+
+function test_the_segments_figures_outlive_a_close_or_a_later_playback()
+  % Their schedule ended by a close while it played, or unseen before the
+  % next playback began: what each segment played is kept all the same.
+  sim = fresh_sim(1);
+  o = aoquad.Outputs([], [-1 1]);
+  s = o.schedule(10000);
+  a = s.add(part_of(1000, 14));
+  looped = s.add(part_of(500, 15), 'Repeats', Inf);
+  s.start();
+  pause(0.3);
+  o.close();
+  expect(a.OnsetScan == 0 && a.ScansPlayed == 1000 && looped.OnsetScan == 1000, ...
+         'after the close: %s', mat2str([a.OnsetScan a.ScansPlayed looped.OnsetScan]));
+  expect(looped.ScansPlayed == s.Generated - 1000 && looped.Passes >= 2, ...
+         'the looping segment after the close: %d of %d', looped.ScansPlayed, s.Generated);
+  o = aoquad.Outputs([], [-1 1]);
+  s = o.schedule(10000);
+  b = s.add(part_of(300, 16));
+  s.start();  % runs dry, unseen
+  pause(0.2);
+  o.play(part_of(100, 17), 10000);
+  expect(b.OnsetScan == 0 && b.ScansPlayed == 300, 'after the next playback: %s', ...
+         mat2str([b.OnsetScan b.ScansPlayed]));
+  o.close();
+end
+
 function test_refusals_and_running_dry()
   sim = fresh_sim(1);
   o = aoquad.Outputs([], [-1 1]);
@@ -128,4 +179,6 @@ end
 run_tests({@test_segments_back_to_back_with_their_onsets, ...
            @test_a_looping_segment_replaced_in_real_time, ...
            @test_the_toolbox_keeps_each_matrix_until_it_is_released, ...
+           @test_an_ended_schedule_leaves_the_matrices_of_later_playbacks_alone, ...
+           @test_the_segments_figures_outlive_a_close_or_a_later_playback, ...
            @test_refusals_and_running_dry});

@@ -232,6 +232,15 @@ def test_leaving_the_block_by_an_exception_aborts_the_stream(sim):
         outputs.set([0, 0, 0, 0])
 
 
+def test_leaving_the_block_of_a_stream_whose_end_is_refused_aborts_it(sim):
+    with aoquad.Outputs() as outputs:
+        with pytest.raises(aoquad.InvalidArgumentError):
+            with outputs.stream(rate=1000) as stream:
+                stream.write(np.zeros((4, 1)))  # one scan: its end is refused
+        assert stream.status == aoquad.ERROR_ABORTED
+        outputs.set([0, 0, 0, 0])  # nothing runs any more
+
+
 def test_a_write_that_times_out_says_how_much_it_took(sim):
     sim.daqmxsim_set_time_scale(1.0)
     with aoquad.Outputs() as outputs:

@@ -409,14 +409,18 @@ def test_a_driver_warning_is_said_and_the_playback_succeeds(tmp_path, run_play, 
     assert np.array_equal(captured(tmp_path), np.tile(expected, (2 if options else 1, 1)))
 
 
-def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play):
+# Blocks of 3 scans: each read decoded scan by scan, not four at a time.
+@pytest.mark.parametrize("options, value, said", [
+    ([], 1.5, "1.5 V"), (["--block", "3"], 1.5, "1.5 V"), ([], np.nan, "nan V")])
+def test_a_value_out_of_range_in_a_pipe_ends_the_playback_before_its_scan(tmp_path, run_play,
+                                                                          options, value, said):
     samples = np.random.default_rng(5).uniform(-0.9, 0.9, (5000, 4)).astype(np.float32)
-    samples[3210, 2] = 1.5
+    samples[3210, 2] = value
     reader = pipe_of(wav_bytes(samples, 8000))
-    code, out, err = finish(run_play("--volts=-1,1", "-", stdin=reader))
+    code, out, err = finish(run_play(*options, "--volts=-1,1", "-", stdin=reader))
     os.close(reader)
     assert code == 1 and err.count("\n") == 1, err
-    assert "standard input: scan 3210 (at 0.40125 s) on ao2 is 1.5 V" in err
+    assert f"standard input: scan 3210 (at 0.40125 s) on ao2 is {said}" in err
     assert np.array_equal(captured(tmp_path), samples[:3210])
 
 
@@ -427,6 +431,54 @@ def test_gain_multiplies_before_the_range_check(tmp_path, run_play):
     assert np.array_equal(captured(tmp_path), expected * 7.5)  # an integer file beyond 1 V
     code, out, err = finish(run_play("--gain=12", "--volts=-10,10", tmp_path / "in.wav"))
     assert code == 1 and "on ao0 is 10." in err and "nothing was played" in err, err
+
+
+def pcm24_wav(path, counts, rate):
+    """A 24-bit PCM WAV of (frames, channels) integer counts."""
+    frames, channels = counts.shape
+    little = counts.astype("<i4").reshape(-1, 1).view(np.uint8)[:, :3]
+    fmt = struct.pack("<HHIIHHH", 1, channels, rate, rate * channels * 3, channels * 3, 24, 0)
+    data = little.tobytes()
+    Path(path).write_bytes(b"RIFF" + struct.pack("<I", 4 + 24 + 8 + len(data)) + b"WAVE" +
+                           b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" +
+                           struct.pack("<I", len(data)) + data)
+
+
+# Files of several of the check's blocks, each value in range but one (or
+# two: the earlier is named), as far as the last scan.
+@pytest.mark.parametrize("dtype, bad, options, files, said", [
+    (np.float32, {300_000: (3, 1.5)}, ["--volts=-1,1"], 1,
+     "scan 300000 (at 37.5 s) on ao3 is 1.5 V"),
+    (np.float32, {150_000: (1, np.nan)}, [], 1, "scan 150000 (at 18.75 s) on ao1 is nan V"),
+    (np.float32, {250_000: (0, 3.0), 70_000: (2, -3.0)}, ["--volts=-1,1"], 1,
+     "scan 70000 (at 8.75 s) on ao2 is -3 V"),
+    (np.float64, {300_000: (0, -20.0)}, [], 1, "scan 300000 (at 37.5 s) on ao0 is -20 V"),
+    (np.int16, {300_000: (2, 0.75)}, ["--volts=-0.5,0.5"], 1,
+     "scan 300000 (at 37.5 s) on ao2 is 0.75 V"),
+    ("int24", {300_000: (1, 0.625)}, ["--gain=-2", "--volts=-1,1"], 1,
+     "scan 300000 (at 37.5 s) on ao1 is -1.25 V"),
+    (np.float32, {300_000: (3, 1.5)}, ["--volts=-1,1"], 2,
+     "scan 300000 (at 37.5 s) on ao3 is 1.5 V"),
+])
+def test_a_value_out_of_range_anywhere_in_a_file_plays_nothing(tmp_path, run_play, dtype, bad,
+                                                               options, files, said):
+    volts = np.random.default_rng(9).uniform(-0.4, 0.4, (300_001, 4))
+    for scan, (channel, value) in bad.items():
+        volts[scan, channel] = value
+    if dtype == "int24":
+        pcm24_wav(tmp_path / "in.wav", np.round(volts * 2 ** 23).astype(np.int32), 8000)
+    elif np.dtype(dtype).kind == "i":
+        write_wav(tmp_path / "in.wav", np.round(volts * 2 ** 15).astype(dtype), 8000)
+    else:
+        write_wav(tmp_path / "in.wav", volts.astype(dtype), 8000)
+    paths = [tmp_path / "in.wav"]
+    if files == 2:  # a schedule of two files: the first one is in range
+        write_wav(tmp_path / "first.wav", np.zeros((1000, 4), np.float32), 8000)
+        paths.insert(0, tmp_path / "first.wav")
+    code, out, err = finish(run_play(*options, *paths))
+    assert code == 1 and err.count("\n") == 1, err
+    assert f"in.wav: {said}, outside the outputs' range" in err and "nothing was played" in err, err
+    assert not read_timeline_if_any(tmp_path)
 
 
 @pytest.mark.parametrize("via", ["file", "pipe"])

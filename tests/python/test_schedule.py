@@ -122,6 +122,17 @@ def test_an_exception_inside_the_with_aborts_the_schedule(sim):
         outputs.set([0, 0, 0, 0])  # nothing runs any more
 
 
+def test_a_with_block_whose_start_is_refused_leaves_nothing_under_way(sim):
+    # One scan cannot be played: the start on the way out is refused, and
+    # the schedule must not stay behind, keeping the outputs busy.
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        with pytest.raises(aoquad.InvalidArgumentError, match="holds 1 scan"):
+            with outputs.schedule(10_000) as s:
+                s.add(np.zeros((4, 1)))
+        assert s.status == aoquad.ERROR_ABORTED
+        outputs.set([0, 0, 0, 0])  # nothing runs any more
+
+
 def test_ctrl_c_aborts_a_schedule_within_100_ms(sim):
     sim.daqmxsim_set_time_scale(1.0)
     with aoquad.Outputs(volts=(-1, 1)) as outputs:
@@ -161,6 +172,35 @@ def test_the_package_keeps_each_segments_arrays_until_it_is_released(sim):
         gc.collect()
         assert all(ref() is None for ref in kept)
     assert np.array_equal(captured(sim), np.concatenate(expected, axis=1).T)
+
+
+def test_an_interrupt_right_after_the_librarys_add_leaves_its_arrays_kept(sim):
+    first, caught = part(400, 18), part(500, 19)
+    expected = np.concatenate([first, caught], axis=1)
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        with outputs.schedule(20_000) as s:
+            s.add(first)
+            real = s._add
+
+            def interrupted(*arguments):
+                real(*arguments)
+                raise KeyboardInterrupt  # as Ctrl+C landing right after the call
+
+            s._add = interrupted
+            kept = weakref.ref(caught)
+            try:
+                s.add(caught)
+            except KeyboardInterrupt:
+                pass  # a program that carries on after Ctrl+C
+            del caught
+            gc.collect()
+            assert kept() is not None  # the library reads it
+            np.full((4, 500), 0.75)  # reuses freed memory, if any was freed
+            s._add = real
+            s.start()
+        gc.collect()
+        assert kept() is None  # let go of once the schedule has ended
+    assert np.array_equal(captured(sim), expected.T)
 
 
 def test_segments_from_another_thread_come_in_order_and_running_dry_says_where(sim):
@@ -246,3 +286,52 @@ def test_a_schedule_that_has_ended_adds_nothing_to_a_later_one(sim):
         assert later.wait() and later.status == 0 and later.generated == 200
     assert [g.scans for g in read_timeline(sim.timeline)] == [300, 200]
     assert np.array_equal(captured(sim)[300:], later_part.T)
+
+
+
+@pytest.mark.parametrize("call, told", [("add", aoquad.ERROR_NO_STREAM),
+                                         ("start", aoquad.ERROR_NO_STREAM), ("end", None)])
+def test_a_call_racing_the_begin_of_the_next_schedule_never_reaches_it(sim, call, told):
+    # Thread A's call has found its schedule current when thread B aborts
+    # it and begins the next one: the call is its own schedule's (aborted),
+    # never the next one's.
+    with aoquad.Outputs(volts=(-1, 1)) as outputs:
+        first = outputs.schedule(10_000)
+        own = part(300, 16)
+        if call != "add":
+            first.add(own)
+        name = "_" + call
+        real = getattr(first, name)
+        reached, begun = threading.Event(), threading.Event()
+
+        def held_up(*arguments):
+            reached.set()
+            begun.wait(0.5)  # until the next schedule has begun, if it can meanwhile
+            return real(*arguments)
+
+        setattr(first, name, held_up)
+        outcome = []
+
+        def racing():
+            try:
+                first.add(own) if call == "add" else getattr(first, call)()
+                outcome.append(None)
+            except aoquad.DaqError as error:
+                outcome.append(error.code)
+
+        a = threading.Thread(target=racing)
+        a.start()
+        assert reached.wait(5)
+        first.abort()
+        later = outputs.schedule(10_000)
+        begun.set()
+        a.join()
+        assert outcome == [told]
+        later_part = part(200, 17)
+        later.add(later_part)
+        later.start()
+        later.end()
+        assert later.wait() and later.status == 0 and later.generated == 200
+        assert [segment.number for segment in later.segments] == [0]
+    assert [g.scans for g in read_timeline(sim.timeline)] == [200]
+    assert np.array_equal(captured(sim), later_part.T)

@@ -82,8 +82,29 @@ struct Reading {
     bool truncated = false;
 };
 
+// Whether the span the reader gave is that of the values it read.
+bool spanHolds(const SampleSpan &span, const std::vector<std::vector<double>> &block, int channels,
+               std::int64_t got)
+{
+    if (got == 0)
+        return span.empty != 0;
+    double low = INFINITY, high = -INFINITY;
+    bool nan = false;
+    for (int c = 0; c < channels; ++c)
+        for (std::int64_t i = 0; i < got; ++i) {
+            const double v = block[c][static_cast<std::size_t>(i)];
+            nan = nan || std::isnan(v);
+            if (!std::isnan(v)) {
+                low = std::fmin(low, v);
+                high = std::fmax(high, v);
+            }
+        }
+    // With a NaN the extremes do not matter: the span is out of range.
+    return !span.empty && (span.nan != 0) == nan && (nan || (span.low == low && span.high == high));
+}
+
 // Reads the whole sound in requests of changing sizes, across the reader's
-// own chunks, and checks what each request returns.
+// own chunks, and checks what each request returns, and its span.
 void readToEnd(SoundFile *sound, Reading &reading)
 {
     static const std::int64_t kRequests[] = {1, 4097, 333, 8192};
@@ -97,15 +118,17 @@ void readToEnd(SoundFile *sound, Reading &reading)
     char error[256];
     for (int i = 0;; ++i) {
         const std::int64_t want = kRequests[i % 4];
-        const std::int64_t got = readSound(sound, out, want, error, sizeof error);
+        SampleSpan span;
+        const std::int64_t got = readSound(sound, out, want, &span, error, sizeof error);
         require(got >= 0 && got <= want);
+        require(spanHolds(span, block, channels, got));
         for (int c = 0; c < channels; ++c)
             reading.scans[c].insert(reading.scans[c].end(), out[c], out[c] + got);
         if (got < want)
             break;
     }
     // Once ended, it stays ended.
-    require(readSound(sound, out, 1, error, sizeof error) == 0);
+    require(readSound(sound, out, 1, nullptr, error, sizeof error) == 0);
     const std::int64_t total = static_cast<std::int64_t>(reading.scans[0].size());
     if (reading.info.frames >= 0)
         require(total <= reading.info.frames);
