@@ -23,6 +23,8 @@
 // most 1.3 x the pass, the first scan at most 0.3 x); beside them, the same
 // scans already interleaved played by the driver alone in the library's
 // blocks, the simulator's own part of the play.
+// PlayAgainstInterleaveOnKChannels: the play and the first scan on 1, 2, 8
+// and 16 channels, against their interleave pass (the same goals).
 #define AOQUAD_NO_MAIN
 #include "aoquad.h"
 #include "aoquad_host.h"
@@ -345,6 +347,75 @@ BENCHMARK(PlayAgainstInterleave)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// PlayAgainstInterleave for k = 1, 2, 8 and 16 channels of a 16-channel
+// module, 24,000,000 samples in all, at 20,000 scans/s (the module's
+// fastest for 16) in blocks of 40,000 samples, as four channels have at
+// 100,000 scans/s: medians of the rounds.
+void PlayAgainstInterleaveOnKChannels(benchmark::State &state)
+{
+    const int k = static_cast<int>(state.range(0));
+    const int64 nObs = 24000000 / k;
+    const int32 block = 40000 / k;
+    std::vector<std::vector<double>> samples(static_cast<std::size_t>(k),
+                                             std::vector<double>(static_cast<std::size_t>(nObs)));
+    std::vector<const double *> ch;
+    for (int c = 0; c < k; ++c) {
+        mySinus(samples[static_cast<std::size_t>(c)].data(), static_cast<int32>(nObs), 20000.0,
+                1.0 + c, 0.5, 0.0);
+        ch.push_back(samples[static_cast<std::size_t>(c)].data());
+    }
+    std::vector<double> warm(static_cast<std::size_t>(nObs * k));
+    aoquad::signal::interleaveN(warm.data(), ch.data(), static_cast<std::size_t>(k),
+                                static_cast<std::size_t>(nObs));
+    quietSimulator(0.0);
+    daqmxsim_set_devices(HOST_CHASSIS "=cDAQ-9178;" HOST_CHASSIS "Mod1=NI 9264");
+    char list[64];
+    std::snprintf(list, sizeof list, k == 1 ? "%sMod1/ao0" : "%sMod1/ao0:%d", HOST_CHASSIS, k - 1);
+    aoquad_outputs *outputs = nullptr;
+    if (aoquad_outputs_open_channels(list, -1, 1, &outputs) != 0) {
+        state.SkipWithError("open failed");
+        daqmxsim_set_devices(nullptr);
+        return;
+    }
+    std::vector<double> pass, play, first;
+    bool failed = false;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        aoquad::signal::interleaveN(warm.data(), ch.data(), static_cast<std::size_t>(k),
+                                    static_cast<std::size_t>(nObs));
+        benchmark::DoNotOptimize(warm.data());
+        pass.push_back(seconds(start));
+        start = std::chrono::steady_clock::now();
+        failed |= aoquad_outputs_play_n(outputs, ch.data(), k, nObs, 20000.0, block) != 0;
+        play.push_back(seconds(start));
+        state.SetIterationTime(play.back());
+        start = std::chrono::steady_clock::now();
+        failed |= aoquad_outputs_start_n(outputs, ch.data(), k, nObs, 20000.0, block) != 0;
+        first.push_back(seconds(start));
+        failed |= aoquad_outputs_wait(outputs, -1) != 0;
+    }
+    aoquad_outputs_close(outputs);
+    daqmxsim_set_devices(nullptr);
+    if (failed)
+        state.SkipWithError("a playback failed");
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["interleave_ms"] = 1e3 * median(pass);
+    state.counters["play_ratio"] = median(play) / median(pass);
+    state.counters["first_scan_ratio"] = median(first) / median(pass);
+}
+BENCHMARK(PlayAgainstInterleaveOnKChannels)
+    ->ArgName("channels")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(8)
+    ->Arg(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 
