@@ -8,6 +8,7 @@
 /* DAQMX_STATUS_RAN_DRY: the reading did not keep up with the playback. */
 #include "daqmx_status.h"
 
+#include <errno.h>
 #include <math.h> /* NAN and isnan, which need no libm */
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,6 +73,7 @@ typedef struct Run {
     int poolSize;
     FileSegments *files;
     int64 added;    /* segments added */
+    FILE *onsets;   /* --onsets' file, open from before the first scan */
     int started;
     Playback playback;
 } Run;
@@ -80,6 +82,33 @@ typedef struct Run {
 static int64_t gapScans(const Run *run)
 {
     return (int64_t)(run->options->gap * run->rate + 0.5);
+}
+
+/* A gap of more scans than a double counts exactly (2^53: millennia at any
+ * rate) is refused, before its count could overflow. */
+static int checkGap(const Run *run)
+{
+    if (run->options->gap * run->rate + 0.5 < 9007199254740992.0)
+        return 0;
+    fprintf(stderr,
+            "aoquad-run: --gap %g s at %g scans/s is more scans than a run can count; "
+            "nothing was played\n",
+            run->options->gap, run->rate);
+    return 1;
+}
+
+/* --onsets' file is opened before anything plays, so that a path that
+ * cannot be written is said before the run rather than after it. */
+static int openOnsets(Run *run)
+{
+    if (run->options->onsets == NULL)
+        return 0;
+    run->onsets = fopen(run->options->onsets, "w");
+    if (run->onsets != NULL)
+        return 0;
+    fprintf(stderr, "aoquad-run: %s: cannot be written (%s); nothing was played\n",
+            run->options->onsets, strerror(errno));
+    return 1;
 }
 
 /* The files' headers: all of one rate and channel count, as the first. */
@@ -296,13 +325,10 @@ static void writeName(FILE *to, const char *name)
 
 /* The onsets file: where and when each file's first block began, and its
  * scans played. Returns 0, or 1 after saying why. */
-static int writeOnsets(const Run *run)
+static int writeOnsets(Run *run)
 {
-    FILE *to = fopen(run->options->onsets, "w");
-    if (to == NULL) {
-        fprintf(stderr, "aoquad-run: %s: cannot be written\n", run->options->onsets);
-        return 1;
-    }
+    FILE *to = run->onsets;
+    run->onsets = NULL;
     fputs("file,onset_scan,onset_seconds,scans_played\n", to);
     for (int f = 0; f < run->options->fileCount; ++f) {
         const FileSegments *file = &run->files[f];
@@ -371,7 +397,7 @@ static int playSchedule(Run *run)
     }
     const int32 final = awaitPlayback(&run->playback);
     const int stopped = finishPlayback(&run->playback);
-    if (run->options->onsets != NULL && writeOnsets(run) != 0 && result == 0)
+    if (run->onsets != NULL && writeOnsets(run) != 0 && result == 0)
         result = 1;
     if (stopped != 0)
         return stopped;
@@ -402,6 +428,11 @@ int playFiles(const Host *host, const PlayOptions *options, FunctionFinder find)
     if (result != 0)
         return result;
     run.rate = options->rateGiven ? options->rate : (double)run.first.rate;
+    result = checkGap(&run);
+    if (result == 0)
+        result = openOnsets(&run);
+    if (result != 0)
+        return result;
     Warning opened = {0, ""};
     result = openOutputs(host, options, &outputs, &opened);
     if (result == 0 && run.first.channels > outputs.count) {
@@ -446,6 +477,8 @@ int playFiles(const Host *host, const PlayOptions *options, FunctionFinder find)
         freeBlock(&run.pool[b].block);
     free(run.pool);
     free(run.files);
+    if (run.onsets != NULL)
+        fclose(run.onsets); /* the run ended before it played */
     if (outputs.handle != NULL && host->close(outputs.handle) < 0 && result == 0) {
         report(host, "");
         result = 1;

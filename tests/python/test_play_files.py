@@ -89,6 +89,18 @@ def test_files_that_do_not_match_are_refused_before_anything_plays(tmp_path, run
     assert read_timeline_if_any(tmp_path) == []
 
 
+@pytest.mark.parametrize("option, said", [
+    (["--gap", "1e15"], "--gap 1e+15 s at 10000 scans/s is more scans than a run can count"),
+    (["--onsets", "no such folder/o.csv"], "no such folder/o.csv: cannot be written"),
+])
+def test_a_gap_or_onsets_file_that_cannot_be_is_refused_before_anything_plays(tmp_path, run_play,
+                                                                              option, said):
+    paths, _ = files_of(tmp_path, [1000, 1000])
+    code, out, err = finish(run_play("--volts", "-1,1", *option, *paths))
+    assert code == 1 and said in err and "nothing was played" in err, err
+    assert read_timeline_if_any(tmp_path) == []
+
+
 @pytest.mark.parametrize("args, said", [
     (["--loop", "a.wav", "b.wav"], "--loop and --repeat play one sound file, not several"),
     (["--repeat", "2", "a.wav", "b.wav"], "--loop and --repeat play one sound file, not several"),
