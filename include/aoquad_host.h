@@ -89,8 +89,10 @@ AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_channels(aoquad_outputs *outputs, in
  * behaves as it does. */
 
 /* Sets all four outputs at once to levels[0..3] (volts), software-timed.
- * The task stays open between calls, so repeated calls are fast.
- * AOQUAD_ERROR_BUSY while a playback runs. */
+ * The task stays open between calls, so repeated calls are fast. A set that
+ * opens its task, and a start, first take the module from the levels task
+ * of another handle of this process on it (whose next set opens its task
+ * again). AOQUAD_ERROR_BUSY while a playback runs. */
 AOQUAD_API int32 AOQUAD_CALL aoquad_outputs_set(aoquad_outputs *outputs,
     const float64 levels[4]);
 

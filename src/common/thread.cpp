@@ -5,6 +5,9 @@
 
 #include <process.h>
 #include <windows.h>
+#else
+#include <sched.h>
+#include <unistd.h>
 #endif
 
 namespace aoquad {
@@ -37,6 +40,13 @@ unsigned __stdcall Thread::entry(void *self) noexcept
     return 0;
 }
 
+unsigned processorCount() noexcept
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<unsigned>(info.dwNumberOfProcessors) : 1;
+}
+
 bool Thread::launch() noexcept
 {
     const std::uintptr_t handle = _beginthreadex(nullptr, 0, &Thread::entry, this, 0, nullptr);
@@ -57,6 +67,19 @@ void *Thread::entry(void *self) noexcept
 {
     run(*static_cast<Thread *>(self));
     return nullptr;
+}
+
+unsigned processorCount() noexcept
+{
+#if defined(__linux__)
+    // Those the process may run on, which a container or taskset limits.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
 bool Thread::launch() noexcept { return pthread_create(&thread_, nullptr, &Thread::entry, this) == 0; }

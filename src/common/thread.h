@@ -54,6 +54,9 @@ private:
     bool started_ = false;
 };
 
+// The processors the system runs the process's threads on (at least 1).
+unsigned processorCount() noexcept;
+
 }  // namespace aoquad
 
 #endif

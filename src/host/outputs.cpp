@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "driver/daqmx_status.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,29 @@ struct Sharing {
     const ChannelList *mine;
     char (*chassis)[kDeviceSize];
     char names[1024];
+};
+
+bool sameDevice(const char *a, const char *b)
+{
+    // Device names are told apart without regard to case, as the driver does.
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+bool sharesADevice(const ChannelList &a, const ChannelList &b)
+{
+    for (std::int32_t i = 0; i < a.deviceCount; ++i)
+        for (std::int32_t j = 0; j < b.deviceCount; ++j)
+            if (sameDevice(a.devices[i], b.devices[j]))
+                return true;
+    return false;
+}
+
+struct ModuleWanted {
+    const driver::Binding *binding;
+    const ChannelList *mine;
 };
 
 bool sharesChassis(const driver::Binding &binding, const ChannelList &list,
@@ -109,25 +133,60 @@ bool Outputs::writeLevels(const driver::Binding &binding, const float64 *levels,
 
 void Outputs::set(const driver::Binding &binding, const float64 *levels, Outcome &out)
 {
+    bool modulesTaken = false;
     for (;;) {
+        bool takeModules = false;
         {
             // Under levels_, so that no start claims the player between the
             // look and the write.
             ScopedLock hold(levels_);
             if (player_.idleNow("Setting the outputs", out)) {
-                writeLevels(binding, levels, "Setting the outputs to", out);
+                // A set with a task of its own writes at once; one that makes
+                // its task first takes the modules from the other handles'.
+                if (levelsTask_ != nullptr || modulesTaken) {
+                    writeLevels(binding, levels, "Setting the outputs to", out);
+                    return;
+                }
+                takeModules = true;
+            } else if (out.failed()) {
                 return;
             }
-            if (out.failed())
-                return;
+        }
+        if (takeModules) {
+            takeModulesFromOthers(binding);
+            modulesTaken = true;
+            continue;
         }
         // A playback an abort left ending sets 0 V through levels_ too.
         player_.awaitEnding();
     }
 }
 
+void Outputs::takeModulesFromOthers(const driver::Binding &binding)
+{
+    ModuleWanted wanted{&binding, &list_};
+    visitOtherOutputs(
+        this,
+        [](Outputs &other, void *context) {
+            const ModuleWanted &w = *static_cast<const ModuleWanted *>(context);
+            if (sharesADevice(*w.mine, other.channels()))
+                other.yieldLevelsTask(*w.binding);
+        },
+        &wanted);
+}
+
+void Outputs::yieldLevelsTask(const driver::Binding &binding)
+{
+    // Its failure is this handle's next set's to meet: the task is gone
+    // from here either way.
+    Outcome ignored;
+    ScopedLock hold(levels_);
+    clearLevelsTask(binding, ignored);
+}
+
 bool Outputs::freeModule(const driver::Binding &binding, Outcome &out)
 {
+    takeModulesFromOthers(binding);
     ScopedLock hold(levels_);
     clearLevelsTask(binding, out);
     return !out.failed();

@@ -66,6 +66,9 @@ public:
 
     // Whether a playback is under way on the outputs.
     bool playing() const { return player_.busy(); }
+    // Clears the levels task, should there be one, for outputs of this
+    // process that want its module: the next set makes it again.
+    void yieldLevelsTask(const driver::Binding &binding);
 
     // The settings (settings.cpp).
     void configure(const char *name, const char *value, Outcome &out);
@@ -82,6 +85,11 @@ private:
     bool writeLevels(const driver::Binding &binding, const float64 *levels, const char *doing,
                      Outcome &out);
     void clearLevelsTask(const driver::Binding &binding, Outcome &out);
+    // Takes the modules of these outputs from the levels tasks of other
+    // outputs of this process that share one of them (a module runs one
+    // software-timed task at a time). Holds no lock of these outputs: two
+    // handles may take a module from each other at once.
+    void takeModulesFromOthers(const driver::Binding &binding);
     // The player's hooks: the levels task gives the module up to a
     // playback, and sets 0 V after one with after_playback zero.
     bool freeModule(const driver::Binding &binding, Outcome &out) override;
@@ -100,7 +108,9 @@ private:
     ChannelList list_;
     const player::ChannelSet channels_;
     // Serialises the levels task's calls: set, the end of a playback that
-    // sets 0 V, the start that takes the module from it, and close.
+    // sets 0 V, the start that takes the module from it, another handle's
+    // set or start that takes it, and close. Never held while another
+    // handle's is taken.
     Mutex levels_;
     TaskHandle levelsTask_ = nullptr;
     // The settings, and the task names' count.

@@ -53,22 +53,6 @@ std::int64_t bufferFloorScans(double rate)
     return scans > 2 ? static_cast<std::int64_t>(scans) : 2;
 }
 
-std::int64_t firstOutOfRange(const float64 *const *channel, std::int32_t k, std::int64_t from,
-                             std::int64_t count, float64 minVolts, float64 maxVolts)
-{
-    std::int64_t end = from + count;
-    for (std::int32_t c = 0; c < k; ++c) {
-        const float64 *samples = channel[c];
-        for (std::int64_t i = from; i < end; ++i) {
-            if (!(samples[i] >= minVolts && samples[i] <= maxVolts)) {
-                end = i;
-                break;
-            }
-        }
-    }
-    return end < from + count ? end : -1;
-}
-
 int32 writeSliced(const driver::Binding &binding, TaskHandle task, std::int32_t k,
                   const float64 *data, std::int64_t count, double deadline,
                   const std::atomic<bool> &stop, std::int64_t &written,
@@ -118,38 +102,32 @@ bool Playback::firstScanOutOfRange(float64 minVolts, float64 maxVolts,
                                    std::int64_t &first) const
 {
     const ReadingArrays reading(*this, nObs);
-    for (std::int64_t from = 0; from < nObs; from += kPieceScans) {
+    return reading.reading() &&
+           player::firstScanOutOfRange(channel, k, nObs, minVolts, maxVolts, *stop, first);
+}
+
+bool Playback::interleave(float64 *dest, std::int64_t first, std::int64_t count) const
+{
+    const ReadingArrays reading(*this, count);
+    for (std::int64_t done = 0; done < count;) {
         if (!reading.reading() || stopped())
             return false;
-        first = firstOutOfRange(channel, k, from, std::min(kPieceScans, nObs - from), minVolts,
-                                maxVolts);
-        if (first >= 0)
-            return true;
+        // A loop's block may run over the seam: its pieces end there.
+        const std::int64_t at = (first + done) % nObs;
+        const std::int64_t piece = std::min({kPieceScans, count - done, nObs - at});
+        const float64 *from[kMostChannels];
+        for (std::int32_t c = 0; c < k; ++c) from[c] = channel[c] + at;
+        signal::interleaveNPiece(dest + done * k, from, static_cast<std::size_t>(k),
+                                 static_cast<std::size_t>(piece), static_cast<std::size_t>(count));
+        done += piece;
     }
-    first = -1;
     return true;
 }
 
 bool Playback::write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                      Outcome &out)
 {
-    {
-        const ReadingArrays reading(*this, count);
-        for (std::int64_t done = 0; done < count;) {
-            if (!reading.reading() || stopped())
-                return false;
-            // A loop's block may run over the seam: its pieces end there.
-            const std::int64_t at = (first + done) % nObs;
-            const std::int64_t piece = std::min({kPieceScans, count - done, nObs - at});
-            const float64 *from[kMostChannels];
-            for (std::int32_t c = 0; c < k; ++c) from[c] = channel[c] + at;
-            signal::interleaveNPiece(scratch.get() + done * k, from, static_cast<std::size_t>(k),
-                                     static_cast<std::size_t>(piece),
-                                     static_cast<std::size_t>(count));
-            done += piece;
-        }
-    }
-    return writeScratch(binding, first, count, out);
+    return interleave(scratch.get(), first, count) && writeScratch(binding, first, count, out);
 }
 
 bool Playback::writeTaken(const driver::Binding &binding, std::int64_t nPieces,
@@ -167,11 +145,17 @@ bool Playback::writeTaken(const driver::Binding &binding, std::int64_t nPieces,
 bool Playback::writeScratch(const driver::Binding &binding, std::int64_t first,
                             std::int64_t count, Outcome &out)
 {
+    return writeBlock(binding, scratch.get(), first, count, out);
+}
+
+bool Playback::writeBlock(const driver::Binding &binding, const float64 *data,
+                          std::int64_t first, std::int64_t count, Outcome &out) const
+{
     // Before the start the buffer takes the block at once or never.
     const double deadline = taskStarted ? HUGE_VAL : 0;
     std::int64_t written = 0;
-    const int32 status = writeSliced(binding, task, k, scratch.get(), count, deadline, *stop,
-                                     written, betweenSlices);
+    const int32 status =
+        writeSliced(binding, task, k, data, count, deadline, *stop, written, betweenSlices);
     if (status == DAQMX_STATUS_NO_SPACE_YET && stopped())
         return false;
     if (mode == Mode::Schedule)

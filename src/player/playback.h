@@ -4,6 +4,7 @@
 #ifndef AOQUAD_PLAYER_PLAYBACK_H
 #define AOQUAD_PLAYER_PLAYBACK_H
 
+#include "range_check.h"
 #include "schedule.h"
 #include "task_config.h"
 
@@ -59,12 +60,6 @@ struct StreamScans {
 
 enum class Mode { Once, RegeneratedLoop, StreamedLoop, Stream, Schedule };
 
-// The first of the `count` scans from scan `from` of the k channels that
-// holds a value outside [minVolts, maxVolts] (NaN included) on any of them,
-// or -1.
-std::int64_t firstOutOfRange(const float64 *const *channel, std::int32_t k, std::int64_t from,
-                             std::int64_t count, float64 minVolts, float64 maxVolts);
-
 // What a write does between two slices of its wait for room: the worker
 // counts the scans generated, so that its count keeps pace while a long
 // block waits.
@@ -116,13 +111,16 @@ struct Playback {
     bool allocateScratch();
 
     // The first scan of the signal that holds a value outside [minVolts,
-    // maxVolts] (NaN included) on any channel, or -1, in `first`. False,
-    // without it, when an abort was asked for.
+    // maxVolts] (NaN included) on any channel, or -1, in `first`, checked
+    // on several threads for a long signal (range_check.h). False, without
+    // it, when an abort was asked for.
     bool firstScanOutOfRange(float64 minVolts, float64 maxVolts, std::int64_t &first) const;
 
     // Interleaves `count` scans from scan `first` of the playback (the
-    // signal's scan `first` modulo nObs) into the scratch block, in pieces,
-    // and writes them, waiting for room in slices (not at all before the
+    // signal's scan `first` modulo nObs) into `dest`, in pieces. False when
+    // an abort was asked for.
+    bool interleave(float64 *dest, std::int64_t first, std::int64_t count) const;
+    // Interleaves them into the scratch block and writes them, waiting for room in slices (not at all before the
     // start). False on an error, in `out`, or when an abort was asked for.
     bool write(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                Outcome &out);
@@ -134,6 +132,9 @@ struct Playback {
     // playback, waiting for room in slices (not at all before the start).
     bool writeScratch(const driver::Binding &binding, std::int64_t first, std::int64_t count,
                       Outcome &out);
+    // Writes the `count` scans of `data` (interleaved), as writeScratch does.
+    bool writeBlock(const driver::Binding &binding, const float64 *data, std::int64_t first,
+                    std::int64_t count, Outcome &out) const;
     // The next block, cut short at scan `upTo`.
     bool writeNextBlock(const driver::Binding &binding, std::int64_t upTo, Outcome &out);
     // Whether scans are still to be written from the caller's arrays (never

@@ -1,5 +1,7 @@
 #include "player.h"
 
+#include "paired_writes.h"
+
 #include "common/heap.h"
 #include "common/monotonic_clock.h"
 #include "common/number_text.h"
@@ -281,8 +283,9 @@ void Player::runWorker(void *player) { static_cast<Player *>(player)->work(); }
 
 void Player::countBetweenSlices(void *player)
 {
-    // On the worker, the one writer once the generation runs; a failed
-    // read is the next regular count's to report.
+    // On the writers once the generation runs: the worker, and the second
+    // thread of paired writes (paired_writes.h), each between two slices of
+    // its own wait; a failed read is the next regular count's to report.
     Player &self = *static_cast<Player *>(player);
     Outcome ignored;
     self.refreshCount(*self.binding_, ignored);
@@ -313,10 +316,12 @@ void Player::work()
         feedSchedule(binding, *p, outcome);
         going = false;
     }
+    PairedWrites pair(binding, *p);
+    const bool paired = going && PairedWrites::worthIt(*p) && pair.begin();
     while (going && !p->stopped()) {
         if (p->moreToWrite()) {
             const std::int64_t upTo = p->total == kUntilStopped ? p->next + p->block : p->total;
-            if (!p->writeNextBlock(binding, upTo, outcome))
+            if (paired ? !pair.writeNext(outcome) : !p->writeNextBlock(binding, upTo, outcome))
                 break;
             // Writes keep pace with the generation once its buffer is full:
             // the count is refreshed each time the worker has written
@@ -375,6 +380,8 @@ void Player::work()
         if (endStopped_)
             break;  // the host's end stopped a stream that was all out
     }
+    // Nothing reads the caller's arrays once the playback has ended.
+    pair.finish(&outcome);
     {
         ScopedLock hold(lock_);
         if (!beginEnding())

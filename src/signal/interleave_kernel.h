@@ -105,6 +105,23 @@ inline void interleave4Streaming(double *dest, const Channels4 &in, std::size_t 
     interleaveRange(dest, in, head + 8 * nLines, nOut);
 }
 
+// Same result as interleave4Plain, for an output that stays in the cache:
+// two scans of the four channels at a time, in 16-byte loads and stores.
+inline void interleave4Pairs(double *dest, const Channels4 &in, std::size_t nScan)
+{
+    std::size_t i = 0;
+    for (; i + 2 <= nScan; i += 2) {
+        const __m128i v0 = loadPair(in.ch[0] + i), v1 = loadPair(in.ch[1] + i);
+        const __m128i v2 = loadPair(in.ch[2] + i), v3 = loadPair(in.ch[3] + i);
+        __m128i *o = reinterpret_cast<__m128i *>(dest + 4 * i);
+        _mm_storeu_si128(o, _mm_unpacklo_epi64(v0, v1));
+        _mm_storeu_si128(o + 1, _mm_unpacklo_epi64(v2, v3));
+        _mm_storeu_si128(o + 2, _mm_unpackhi_epi64(v0, v1));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi64(v2, v3));
+    }
+    interleaveRange(dest, in, 4 * i, 4 * nScan);
+}
+
 #endif  // AOQUAD_HAVE_STREAMING_STORES
 
 // The kernel the library uses for nScan scans that are a piece of an
@@ -118,6 +135,8 @@ inline void interleave4Piece(double *dest, const Channels4 &in, std::size_t nSca
         interleave4Streaming(dest, in, nScan);
         return;
     }
+    interleave4Pairs(dest, in, nScan);
+    return;
 #else
     (void)wholeScans;
 #endif

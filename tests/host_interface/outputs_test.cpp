@@ -4,6 +4,8 @@
 
 #include "daqmxsim.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -86,6 +88,106 @@ TEST_F(Outputs, SetWritesAllFourLevelsAndKeepsItsTaskBetweenCalls)
     opened_.clear();
     EXPECT_EQ(liveTasks(), 0);
     EXPECT_EQ(held(), std::vector<double>(second, second + 4)) << "the outputs hold";
+}
+
+// The level `channel` holds now.
+double heldBy(const char *channel)
+{
+    double volts = 0;
+    EXPECT_EQ(daqmxsim_get_output(channel, &volts), 0) << channel;
+    return volts;
+}
+
+// A module runs one software-timed task at a time: a set on a second
+// handle of the module takes it from the first handle's levels task, which
+// makes its task again at its next set; a handle on another module keeps
+// its task.
+TEST_F(Outputs, TwoHandlesOnOneModuleSetLevelsInTurn)
+{
+    ASSERT_EQ(daqmxsim_set_devices("cDAQ1=cDAQ-9178;cDAQ1Mod1=NI 9263;cDAQ1Mod2=NI 9263"), 0);
+    aoquad_outputs *a = nullptr, *b = nullptr, *other = nullptr;
+    ASSERT_EQ(aoquad_outputs_open_channels("cDAQ1Mod1/ao0:1", -1, 1, &a), 0) << lastError().text;
+    opened_.push_back(a);
+    ASSERT_EQ(aoquad_outputs_open_channels("CDAQ1MOD1/ao3", -1, 1, &b), 0) << lastError().text;
+    opened_.push_back(b);
+    ASSERT_EQ(aoquad_outputs_open_channels("cDAQ1Mod2/ao0", -1, 1, &other), 0) << lastError().text;
+    opened_.push_back(other);
+    for (int turn = 0; turn < 3; ++turn) {
+        SCOPED_TRACE(turn);
+        const double first[2] = {0.1 * turn, -0.1 * turn};
+        const double second = 0.5 - 0.1 * turn;
+        ASSERT_EQ(aoquad_outputs_set_n(a, first, 2), 0) << lastError().text;
+        ASSERT_EQ(aoquad_outputs_set_n(b, &second, 1), 0) << lastError().text;
+        EXPECT_EQ(heldBy("cDAQ1Mod1/ao0"), first[0]) << "the outputs hold";
+        EXPECT_EQ(heldBy("cDAQ1Mod1/ao1"), first[1]);
+        EXPECT_EQ(heldBy("cDAQ1Mod1/ao3"), second);
+        ASSERT_EQ(aoquad_outputs_set_n(other, &second, 1), 0) << lastError().text;
+        EXPECT_EQ(heldBy("cDAQ1Mod2/ao0"), second);
+    }
+    EXPECT_EQ(liveTasks(), 2) << "b's levels task and the other module's";
+    const std::size_t tasks = linesStartingWith(traceLines(), "DAQmxCreateTask").size();
+    for (int i = 0; i < 3; ++i) {
+        const double level = 0.25 * i;
+        ASSERT_EQ(aoquad_outputs_set_n(other, &level, 1), 0) << lastError().text;
+        ASSERT_EQ(aoquad_outputs_set_n(b, &level, 1), 0) << lastError().text;
+    }
+    EXPECT_EQ(linesStartingWith(traceLines(), "DAQmxCreateTask").size(), tasks)
+        << "a handle on another module keeps its task: " << trace();
+    // A start takes the module from another handle's levels task too; while
+    // it plays, the module is its own.
+    ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
+    const TestSignal signal(2000);
+    const double *ch[2] = {signal.channel(0), signal.channel(1)};
+    ASSERT_EQ(aoquad_outputs_start_n(a, ch, 2, signal.nObs, 1000.0, 0), 0) << lastError().text;
+    const double level = 0.75;
+    EXPECT_EQ(aoquad_outputs_set_n(b, &level, 1), -50103);
+    ASSERT_EQ(aoquad_outputs_abort(a), 0);
+    EXPECT_EQ(aoquad_outputs_set_n(b, &level, 1), 0) << lastError().text;
+    EXPECT_EQ(heldBy("cDAQ1Mod1/ao3"), level);
+    for (aoquad_outputs *o : opened_) EXPECT_EQ(aoquad_outputs_close(o), 0);
+    opened_.clear();
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// Two threads set levels on two handles of one module while a third closes
+// one of them: each set succeeds, or meets the other's task at the same
+// moment (the driver's -50103), or the closed handle; nothing is left.
+TEST_F(Outputs, SetsOnTwoHandlesOfOneModuleFromTwoThreadsAndACloseMeanwhile)
+{
+    aoquad_outputs *a = nullptr, *b = nullptr;
+    ASSERT_EQ(aoquad_outputs_open_channels("cDAQ1Mod1/ao0:1", -1, 1, &a), 0) << lastError().text;
+    ASSERT_EQ(aoquad_outputs_open_channels("cDAQ1Mod1/ao2:3", -1, 1, &b), 0) << lastError().text;
+    std::atomic<int> unexpected{0}, succeeded{0};
+    std::atomic<bool> closed{false};
+    const auto setMany = [&](aoquad_outputs *o) {
+        // Until a while after the close.
+        for (int i = 0, after = 0; after < 200; ++i) {
+            if (closed.load())
+                ++after;
+            const double levels[2] = {0.001 * (i % 500), -0.001 * (i % 500)};
+            const int32 status = aoquad_outputs_set_n(o, levels, 2);
+            if (status == 0)
+                ++succeeded;
+            else if (status != -50103 && !(status == AOQUAD_ERROR_INVALID_HANDLE && o == a))
+                ++unexpected;
+        }
+    };
+    std::thread first(setMany, a), second(setMany, b);
+    std::thread closing([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(aoquad_outputs_close(a), 0);
+        closed = true;
+    });
+    first.join();
+    second.join();
+    closing.join();
+    EXPECT_GT(succeeded.load(), 0);
+    EXPECT_EQ(unexpected.load(), 0);
+    const double level = 0.5;
+    const double levels[2] = {level, level};
+    EXPECT_EQ(aoquad_outputs_set_n(b, levels, 2), 0) << lastError().text;
+    EXPECT_EQ(aoquad_outputs_close(b), 0);
+    EXPECT_EQ(liveTasks(), 0);
 }
 
 struct RefusedLevels {

@@ -46,6 +46,10 @@ TEST_F(Playback, EveryScanIsGeneratedOnceInOneGenerationBitForBit)
 {
     const Shape shapes[] = {
         {"7 blocks and a partial one", 7 * 1000 + 123, 1000},
+        // Blocks of 20,000 samples or more are written by two threads in
+        // turn: the last one the second thread's, then the worker's.
+        {"blocks in turn, 12 and a partial one", 12 * 5000 + 321, 5000},
+        {"blocks in turn, 13 whole ones", 13 * 5000, 5000},
         {"the library's block (0.1 s), 7.5 blocks", 7500, 0},
         {"shorter than two blocks", 1500, 1000},
         {"the shortest signal", 2, 0},
@@ -385,6 +389,65 @@ TEST_F(Playback, AValueOutsideTheRangeAnywhereIsRefusedBeforeAnythingPlays)
                   std::string::npos)
             << last.text;
         EXPECT_NE(last.text.find("Requested Value: 1.25"), std::string::npos) << last.text;
+    }
+    EXPECT_TRUE(timeline().empty()) << "nothing was generated";
+    EXPECT_EQ(liveTasks(), 0);
+}
+
+// The second thread of a playback written in turn: its failure ends the
+// playback with its status and text, and its warning is the playback's.
+TEST_F(Playback, AWriteOfTheSecondWriterFailsOrWarnsAsTheWorkersWould)
+{
+    // 100,000 scans/s, blocks of 10,000: five fill the buffer (#1 to #5),
+    // then the worker writes #6, #8, ... and the second thread #7, #9, ...
+    struct Rule {
+        const char *rule;
+        int32 status;
+        const char *text;
+    };
+    const Rule rules[] = {
+        {"DAQmxWriteAnalogF64#7=-201003", -201003, "writing scans 60000 to 69999 of 123457"},
+        {"DAQmxWriteAnalogF64#9=200015", 200015, "writing scans 80000 to 89999 of 123457"},
+    };
+    const TestSignal signal(123457);
+    for (const Rule &r : rules) {
+        SCOPED_TRACE(r.rule);
+        ASSERT_EQ(daqmxsim_reset(), 0);
+        ASSERT_EQ(daqmxsim_set_time_scale(0.0), 0);
+        aoquad_outputs *outputs = openOutputs(-1, 1);
+        failWith(r.rule);
+        EXPECT_EQ(play(outputs, signal, 100000.0, 0), r.status);
+        EXPECT_NE(lastError().text.find(r.text), std::string::npos) << lastError().text;
+        EXPECT_EQ(aoquad_outputs_close(outputs), 0);
+        opened_.clear();
+        EXPECT_EQ(liveTasks(), 0);
+    }
+}
+
+// A long signal is checked in pieces on several threads, from its end: the
+// value refused is still the first out of range, whichever channel holds
+// it and however many channels there are.
+TEST_F(Playback, TheFirstValueOutsideTheRangeOfALongSignalIsTheOneRefused)
+{
+    constexpr std::int64_t kScans = std::int64_t(1) << 21;
+    for (const char *list : {"cDAQ1Mod1/ao0", "cDAQ1Mod1/ao0:2", "cDAQ1Mod1/ao0:3"}) {
+        SCOPED_TRACE(list);
+        aoquad_outputs *outputs = nullptr;
+        ASSERT_EQ(aoquad_outputs_open_channels(list, -1, 1, &outputs), 0) << lastError().text;
+        opened_.push_back(outputs);
+        int32 k = 0;
+        ASSERT_EQ(aoquad_outputs_channels(outputs, &k, nullptr, 0), 0);
+        std::vector<std::vector<double>> samples(static_cast<std::size_t>(k),
+                                                 std::vector<double>(kScans, 0.5));
+        samples.front()[1500001] = 1.5;
+        samples.back()[700003] = -1.25;
+        samples.front().back() = 3.0;
+        std::vector<const double *> ch;
+        for (const std::vector<double> &c : samples) ch.push_back(c.data());
+        EXPECT_EQ(aoquad_outputs_play_n(outputs, ch.data(), k, kScans, 100000.0, 0), -200561);
+        const std::string text = lastError().text;
+        EXPECT_NE(text.find("writing scans 700003 to 700003"), std::string::npos) << text;
+        EXPECT_NE(text.find("Requested Value: -1.25"), std::string::npos) << text;
     }
     EXPECT_TRUE(timeline().empty()) << "nothing was generated";
     EXPECT_EQ(liveTasks(), 0);

@@ -55,33 +55,47 @@ TEST_F(PlayerFaults, AWriteUnderWayWhenTheStreamRunsDryReportsTheUnderflow)
     EXPECT_EQ(liveTasks(), 0);
 }
 
+// A stream's write checks its scans on the writing thread, a start its
+// signal on several threads: an abort or a close meanwhile returns within
+// 100 ms, and so does the call that checks.
 TEST_F(PlayerFaults, AnAbortDoesNotWaitForAnotherThreadsRangeCheck)
 {
     ASSERT_EQ(daqmxsim_set_time_scale(1.0), 0);
     // 2 x 10^8 scans; a 32-bit process has room for a fifth.
     const Zeros big(sizeof(void *) == 4 ? 40000000 : 200000000);
     ASSERT_NE(big.samples, nullptr);
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "close" : "abort");
-        aoquad_outputs *outputs = nullptr;
-        ASSERT_EQ(aoquad_outputs_open(nullptr, -1, 1, &outputs), 0);
-        ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 100000.0, 0), 0) << lastError().text;
-        const double *z = big.samples.get();
-        std::future<int32> writer = std::async(std::launch::async, [&] {
-            int32 written = 0;
-            return aoquad_outputs_stream_write(outputs, z, z, z, z, static_cast<int32>(big.n), -1,
-                                               &written);
-        });
-        std::this_thread::sleep_for(50ms);  // well into its check
-        const auto begun = std::chrono::steady_clock::now();
-        EXPECT_EQ(close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs), 0)
-            << lastError().text;
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 100ms);
-        EXPECT_EQ(writer.get(), AOQUAD_ERROR_ABORTED);
-        EXPECT_LT(std::chrono::steady_clock::now() - begun, 150ms) << "the write heard it too";
-        if (!close)
-            aoquad_outputs_close(outputs);
-        EXPECT_EQ(liveTasks(), 0);
+    for (const bool start : {false, true}) {
+        for (const bool close : {false, true}) {
+            SCOPED_TRACE(std::string(start ? "start, " : "stream write, ") +
+                         (close ? "close" : "abort"));
+            aoquad_outputs *outputs = nullptr;
+            ASSERT_EQ(aoquad_outputs_open(nullptr, -1, 1, &outputs), 0);
+            if (!start) {
+                ASSERT_EQ(aoquad_outputs_stream_begin(outputs, 100000.0, 0), 0)
+                    << lastError().text;
+            }
+            const double *z = big.samples.get();
+            std::future<int32> checking = std::async(std::launch::async, [&] {
+                int32 written = 0;
+                return start ? aoquad_outputs_start(outputs, z, z, z, z,
+                                                    static_cast<int64>(big.n), 100000.0, 0)
+                             : aoquad_outputs_stream_write(outputs, z, z, z, z,
+                                                           static_cast<int32>(big.n), -1, &written);
+            });
+            // Well into its check (on most machines, for the start's threads).
+            std::this_thread::sleep_for(start ? 5ms : 50ms);
+            const auto begun = std::chrono::steady_clock::now();
+            EXPECT_EQ(close ? aoquad_outputs_close(outputs) : aoquad_outputs_abort(outputs), 0)
+                << lastError().text;
+            EXPECT_LT(std::chrono::steady_clock::now() - begun, 100ms);
+            const int32 status = checking.get();
+            // A start whose check was over by then started, and its playback was aborted.
+            EXPECT_TRUE(status == AOQUAD_ERROR_ABORTED || (start && status == 0)) << status;
+            EXPECT_LT(std::chrono::steady_clock::now() - begun, 150ms) << "the call heard it too";
+            if (!close)
+                aoquad_outputs_close(outputs);
+            EXPECT_EQ(liveTasks(), 0);
+        }
     }
 }
 
