@@ -209,7 +209,7 @@ class EndedPlayback(Playback):
         self._end = end
         self._ended = False  # its end was told
 
-    def _refuse_if_replaced(self, text: str) -> None:
+    def _refuse_if_replaced(self, text: str, *values) -> None:
         """Raises once another playback has begun on the outputs since this
         one ended: the library's stream or schedule is that one's now, and
         a write or add of this one must not go into it. One that failed
@@ -221,7 +221,7 @@ class EndedPlayback(Playback):
             return
         if self._error is not None:
             raise self._error
-        raise error_from(ERROR_NO_STREAM, text)
+        raise error_from(ERROR_NO_STREAM, text.format(*values))
 
     def __enter__(self):
         return self

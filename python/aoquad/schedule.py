@@ -146,7 +146,7 @@ class Schedule(EndedPlayback):
         number = ctypes.c_int64(-1)
         lib = outputs._lib
         with outputs._switch, self._lock:
-            self._refuse_if_replaced(REPLACED.format("add"))
+            self._refuse_if_replaced(REPLACED, "add")
             # Kept before the call, so that Ctrl+C landing right after it
             # cannot free what the library reads (kept then to the end).
             pending = object()
@@ -172,7 +172,7 @@ class Schedule(EndedPlayback):
         schedule goes on), DaqError ERROR_BUSY once started."""
         lib = self._outputs._lib
         with self._outputs._switch:
-            self._refuse_if_replaced(REPLACED.format("start"))
+            self._refuse_if_replaced(REPLACED, "start")
             check(lib, self._start(self._outputs._handle_value()))
         self._started = True
 

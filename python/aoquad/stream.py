@@ -131,8 +131,8 @@ class Stream(EndedPlayback):
         written = ctypes.c_int32()
         while True:
             self._refuse_if_replaced(
-                f"Stream.write: this stream has ended and another playback has begun on the "
-                f"outputs since; {taken} of the block's {scans} scans were taken")
+                "Stream.write: this stream has ended and another playback has begun on the "
+                "outputs since; {} of the block's {} scans were taken", taken, scans)
             left = most
             if deadline is not None:
                 left = max(0.0, min(most, deadline - time.monotonic()))
