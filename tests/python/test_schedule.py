@@ -154,7 +154,9 @@ def test_the_package_keeps_each_segments_arrays_until_it_is_released(sim):
     sim.daqmxsim_set_time_scale(0.2)
     expected, kept = [], []
     with aoquad.Outputs(volts=(-1, 1)) as outputs:
-        with outputs.schedule(20_000) as s:
+        # 2.4 s of segments, of which the last are written to the driver
+        # 0.5 s before they play: the adds, a collection each, come well before.
+        with outputs.schedule(10_000) as s:
             for i in range(40):
                 signal = part(600, 100 + i)
                 expected.append(signal.copy())
