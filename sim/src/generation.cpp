@@ -110,8 +110,12 @@ void run_to_end(Sim &s, std::unique_lock<std::mutex> &held, Task &task, Generati
         }
         end = planned_end(g, task);
         const std::uint64_t seen = task.fill;
+        // A failed capture moves the end to its last scan captured (stop_at).
+        const std::uint64_t stop_seen = g.stop_at;
         const bool in_pieces = g.piece_scans > 0;
-        const auto changed = [&] { return g.cancelled || task.fill != seen || (g.piece_scans > 0) != in_pieces; };
+        const auto changed = [&] {
+            return g.cancelled || task.fill != seen || g.stop_at != stop_seen || (g.piece_scans > 0) != in_pieces;
+        };
         at = end.ends && g.scale > 0 ? time_of_scan(g, end.scans) : Clock::now();
         const bool at_end = end.ends && at != Clock::time_point::max() && Clock::now() >= at;
         // A regenerating generation's capture, a piece at a time, and all

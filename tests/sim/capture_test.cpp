@@ -546,10 +546,14 @@ TEST_F(CaptureTest, ACaptureThatWouldPassItsLimitEndsItsGenerationThere)
         ASSERT_EQ(write(task, wave), 0);
         ASSERT_EQ(DAQmxStartTask(task), 0);
         int32 status = 0;
-        for (int block = 0; block < 3 && !regen && status == 0; ++block)
+        for (int block = 0; block < 3 && !regen && status == 0; ++block) {
+            // The generation's thread waits for the next write by then, and
+            // the write whose capture fails must end it all the same.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             status = write(task, wave);
+        }
         EXPECT_EQ(status, regen ? 0 : -209800);
-        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 10.0), -209800);
         EXPECT_EQ(errorText(), taskError("Simulated driver: the capture would pass its limit, "
                                          "DAQMXSIM_CAPTURE_LIMIT=800 bytes of samples over all its files.",
                                          "task1", -209800));
@@ -562,9 +566,11 @@ TEST_F(CaptureTest, ACaptureThatWouldPassItsLimitEndsItsGenerationThere)
         ASSERT_EQ(DAQmxStopTask(task), 0);
         ASSERT_EQ(write(task, wave), 0);
         ASSERT_EQ(DAQmxStartTask(task), 0);
-        // A stream captures what it generated when the next write comes.
+        // A stream captures what it generated when the next write comes,
+        // also once the generation's thread waits for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(regen ? 0 : write(task, wave), regen ? 0 : -209800);
-        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, -1), -209800);
+        EXPECT_EQ(DAQmxWaitUntilTaskDone(task, 10.0), -209800);
         EXPECT_EQ(generatedScans(task), 0u);
         EXPECT_EQ(DAQmxSelfTestDevice(CHASSIS), 0);
         ASSERT_EQ(DAQmxClearTask(task), 0);
